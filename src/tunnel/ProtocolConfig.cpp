@@ -1,6 +1,6 @@
 #include "ProtocolConfig.h"
 
-#include <cstring>
+#include <QUrl>
 
 namespace ProtocolConfig {
 
@@ -437,6 +437,32 @@ Reading readBlock(const QByteArray &text, int firstLine)
 Verdict check(const QByteArray &text)
 {
     return checkReading(read(text));
+}
+
+bool isFetchableAddress(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+QByteArray servedText(const QByteArray &body)
+{
+    const int nul = body.indexOf('\0');
+    // Decoded and encoded again, as the file gets it: a malformed sequence
+    // becomes a replacement character here too.
+    QByteArray text = QString::fromUtf8(nul >= 0 ? body.left(nul) : body).toUtf8();
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text += '\n';
+    return text;
+}
+
+QByteArray sessionText(const QByteArray &body)
+{
+    return servedText(body) + "log-append openvpn.log";
+}
+
+bool isUsableCredential(const QString &text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && !text.contains(QChar(0));
 }
 
 } // namespace ProtocolConfig

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
+
+class QUrl;
 
 // The served OpenVPN configuration, read the way OpenVPN reads it, and the
 // one list of directives the client lets through. OpenVPN runs with the
@@ -55,5 +58,24 @@ struct Verdict
 // behind "setenv opt" included, is on the allowlist with arguments it
 // accepts. The first problem in text order decides.
 Verdict check(const QByteArray &text);
+
+// A configuration is a few kilobytes; a download past this is aborted.
+const qint64 maxDownloadSize = 256 * 1024;
+
+// Whether a configuration may be fetched from this address: https with a
+// host, nothing else (no clear text, no local or network files).
+bool isFetchableAddress(const QUrl &url);
+
+// The served text as the session file holds it: up to the first NUL byte,
+// and the client's own log line on a line of its own at the end.
+QByteArray sessionText(const QByteArray &body);
+
+// The served text as the session file holds it, without the client's log
+// line: what check() is given.
+QByteArray servedText(const QByteArray &body);
+
+// Whether a user name or password can go into the two-line credentials
+// file: a line break or NUL would split or cut it.
+bool isUsableCredential(const QString &text);
 
 } // namespace ProtocolConfig
