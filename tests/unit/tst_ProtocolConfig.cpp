@@ -1,5 +1,10 @@
+#include "BuildConfig.h"
+#include "DevServiceFixture.h"
 #include "ProtocolConfig.h"
+#include "ServiceRequest.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 using ProtocolConfig::Verdict;
@@ -83,6 +88,9 @@ private slots:
     void verdict_data();
     void verdict();
     void nulEndsTheText();
+    void sessionText_data();
+    void sessionText();
+    void developmentServiceConfigurations();
 };
 
 // What the reader makes of single lines: the same parameters OpenVPN's
@@ -291,6 +299,57 @@ void tst_ProtocolConfig::nulEndsTheText()
     text += "plugin /tmp/evil.so\n";
     QVERIFY(ProtocolConfig::check(text).allowed());
     QCOMPARE(ProtocolConfig::check("plugin x\n" + QByteArray(1, '\0')).directive, QStringLiteral("plugin"));
+}
+
+void tst_ProtocolConfig::sessionText_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("final line feed") << QByteArray("verb 3\n") << QByteArray("verb 3\nlog-append openvpn.log");
+    QTest::newRow("no final line feed") << QByteArray("verb 3") << QByteArray("verb 3\nlog-append openvpn.log");
+    QTest::newRow("ends in a comment") << QByteArray("verb 3\n# end")
+                                       << QByteArray("verb 3\n# end\nlog-append openvpn.log");
+    QTest::newRow("cr lf") << QByteArray("verb 3\r\n") << QByteArray("verb 3\r\nlog-append openvpn.log");
+    QTest::newRow("nul") << QByteArray("verb 3\0plugin x\n", 16) << QByteArray("verb 3\nlog-append openvpn.log");
+    QTest::newRow("empty") << QByteArray() << QByteArray("log-append openvpn.log");
+}
+
+void tst_ProtocolConfig::sessionText()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, text);
+    QCOMPARE(ProtocolConfig::sessionText(body), text);
+    QVERIFY(text.startsWith(ProtocolConfig::servedText(body)));
+}
+
+// What the development service serves for each of its servers passes.
+void tst_ProtocolConfig::developmentServiceConfigurations()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+
+    QFile servers(QStringLiteral(VELMORA_SOURCE_DIR "/devservice/data/servers.json"));
+    QVERIFY(servers.open(QIODevice::ReadOnly));
+    const QJsonArray list = QJsonDocument::fromJson(servers.readAll()).array();
+    QVERIFY(!list.isEmpty());
+    QNetworkAccessManager manager;
+    for (const QJsonValue &server : list) {
+        const QString host = server.toObject().value(QStringLiteral("hostname")).toString();
+        QNetworkReply *reply = manager.get(
+            ServiceRequest::make(QUrl(service.baseUrl() + QStringLiteral("/v1/configs/%1.ovpn").arg(host))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const QByteArray body = reply->readAll();
+        delete reply;
+        QVERIFY(body.contains("<ca>"));
+        const Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(body));
+        QVERIFY2(verdict.allowed(), qPrintable(host + QLatin1String(": ") + verdict.directive));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ProtocolConfig)
