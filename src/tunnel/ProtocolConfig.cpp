@@ -124,6 +124,8 @@ const Rule allowlist[] = {
     {"route", Form::Any},
     {"route-ipv6", Form::Any},
     {"route-delay", Form::Any},
+    {"route-metric", Form::Any},
+    {"block-ipv6", Form::NoArguments},
     {"route-nopull", Form::NoArguments},
     {"redirect-gateway", Form::Any},
     {"dhcp-option", Form::Any},
