@@ -135,6 +135,7 @@ void Protocol::processReply(QNetworkReply *reply)
 
     const QByteArray body = reply->read(ProtocolConfig::maxDownloadSize + 1);
     if (body.size() > ProtocolConfig::maxDownloadSize) {
+        qCWarning(lcTunnel) << "Configuration download larger than" << ProtocolConfig::maxDownloadSize << "bytes";
         emit connectionError();
         tryToDisconect();
         return;
@@ -142,6 +143,7 @@ void Protocol::processReply(QNetworkReply *reply)
 
     // Refused means nothing happens: no file written, nothing started.
     if (!ProtocolConfig::isUsableCredential(accountName) || !ProtocolConfig::isUsableCredential(password)) {
+        qCWarning(lcTunnel) << "Credentials hold a line break or NUL, not written";
         release(tr("The user name or password contains a character that cannot be used."));
         return;
     }
