@@ -3,6 +3,8 @@
 #include "ProtocolLines.h"
 #include "ProtocolLog.h"
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -14,6 +16,7 @@ const int managementAttempts = 5;
 const int managementConnectTimeout = 30000;
 const int managementRetryPause = 1000;
 const int managementCloseTimeout = 30000;
+const int portProbeTimeout = 1000;
 
 } // namespace
 
@@ -84,26 +87,92 @@ void Protocol::readManagement()
     }
 }
 
+QString Protocol::managementPortProblem() const
+{
+    // Free means: we can bind it ourselves and nobody answers on it.
+    bool taken = false;
+    {
+        QTcpServer probe;
+        taken = !probe.listen(QHostAddress::LocalHost, managementPort);
+    }
+    if (!taken) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, managementPort);
+        taken = probe.waitForConnected(portProbeTimeout);
+        probe.abort();
+    }
+    if (!taken)
+        return QString();
+    qCWarning(lcTunnel) << "Management port in use:" << managementPort;
+    return tr("The management port %1 is in use by another program.").arg(managementPort);
+}
+
 void Protocol::handleManagementLine(const QByteArray &line)
 {
-    qCDebug(lcTunnel) << line;
     const QString trimmed = QString::fromLatin1(line).trimmed();
+    const ProtocolLines::ManagementLine read = ProtocolLines::readManagementLine(trimmed);
+    // Password notifications may carry secrets (an auth token); only
+    // their kind goes to the log.
+    if (trimmed.startsWith(QLatin1String(">PASSWORD:")))
+        qCDebug(lcTunnel) << "Management password notification, kind" << read.kind;
+    else
+        qCDebug(lcTunnel) << line;
 
-    if (ProtocolLines::reportsTunnelUp(trimmed)) {
+    switch (read.kind) {
+    case ProtocolLines::ManagementLine::State:
+        handleState(read.fields);
+        return;
+    case ProtocolLines::ManagementLine::ByteCount:
+        // Counts of a tunnel that is not up (the handshake, a reconnect)
+        // are not traffic.
+        if (tunnelUp && !restoring)
+            emit newTspSocketStats(QDateTime::currentDateTime(), read.fields.at(1).toULongLong(),
+                                   read.fields.at(0).toULongLong());
+        return;
+    case ProtocolLines::ManagementLine::Hold:
+        managementSocket->write("hold release\n");
+        return;
+    case ProtocolLines::ManagementLine::PasswordNeeded:
+        // The credentials go only through the owner-only file; the channel
+        // is no place for secrets.
+        release(tr("OpenVPN asked for a secret (%1) that the client does not give.").arg(read.fields.value(0)));
+        return;
+    case ProtocolLines::ManagementLine::PasswordRefused:
+        release(read.fields.size() > 1 && !read.fields.at(1).isEmpty()
+                    ? QStringLiteral("AUTH_FAILED: ") + read.fields.at(1)
+                    : QStringLiteral("AUTH_FAILED"));
+        return;
+    case ProtocolLines::ManagementLine::Fatal:
+        release(read.fields.value(0).isEmpty() ? endingReasonFromLog() : read.fields.value(0));
+        return;
+    case ProtocolLines::ManagementLine::Other:
+        qCWarning(lcTunnel) << "Wrong line format";
+        return;
+    }
+}
+
+void Protocol::handleState(const QStringList &fields)
+{
+    const QString state = fields.value(1);
+    const bool up = state == QLatin1String("CONNECTED") && fields.value(2) == QLatin1String("SUCCESS");
+    if (up) {
+        tunnelUpTimer->stop();
         if (!tunnelUp) {
             tunnelUp = true;
-            tunnelUpTimer->stop();
             emit connected();
+        } else if (restoring) {
+            restoring = false;
+            emit connectionRestoring(false);
         }
         return;
     }
-
-    quint64 bytesIn = 0;
-    quint64 bytesOut = 0;
-    if (ProtocolLines::readByteCount(trimmed, &bytesIn, &bytesOut))
-        emit newTspSocketStats(QDateTime::currentDateTime(), bytesOut, bytesIn);
-    else
-        qCWarning(lcTunnel) << "Wrong line format";
+    // Before the first CONNECTED the start-up limit runs; an ending
+    // OpenVPN is seen through its process.
+    if (!tunnelUp || restoring || state == QLatin1String("EXITING"))
+        return;
+    restoring = true;
+    tunnelUpTimer->start();
+    emit connectionRestoring(true);
 }
 
 void Protocol::managementClosed()

@@ -67,7 +67,7 @@ int openVpnChildren()
 // Files the tunnel driver left in the temporary folder.
 QStringList sessionFiles()
 {
-    return QDir(sessionTmp->path()).entryList(QDir::Files | QDir::Hidden);
+    return QDir(sessionTmp->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 QAction *trayAction(const QString &initialText)

@@ -6,6 +6,7 @@
 #include "DevServiceFixture.h"
 #include "Protocol.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -24,11 +25,10 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 // The OpenVPN processes this test started: their command line names the
-// driver's temporary files, which carry this program's name.
+// driver's session folder in this test's own temporary folder.
 QList<qint64> ourOpenVpnPids()
 {
-    const QByteArray marker = QFile::encodeName(QDir::tempPath() + QLatin1Char('/')
-                                                + QCoreApplication::applicationName() + QLatin1Char('.'));
+    const QByteArray marker = QFile::encodeName(QDir::tempPath() + QLatin1String("/velmora-session-"));
     QList<qint64> pids;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
@@ -48,8 +48,40 @@ QList<qint64> ourOpenVpnPids()
 
 QStringList sessionFilesOnDisk()
 {
-    return QDir(QDir::tempPath())
-        .entryList({QCoreApplication::applicationName() + QLatin1String(".*")}, QDir::Files | QDir::Hidden);
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("velmora-session-*")},
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        found.append(folder);
+        for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            found.append(folder + QLatin1Char('/') + entry);
+    }
+    return found;
+}
+
+void trustDevelopmentCa()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
+// The child of clientKilledWhileConnected: connects, says so, and waits to
+// be killed.
+int holdSession(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    trustDevelopmentCa();
+    Protocol protocol;
+    QObject::connect(&protocol, &Protocol::connected, [] {
+        std::fputs("connected\n", stdout);
+        std::fflush(stdout);
+    });
+    QObject::connect(&protocol, &Protocol::disconnected, &app, [] { QCoreApplication::exit(1); });
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
+                             QString::fromLocal8Bit(argv[2]));
+    return app.exec();
 }
 
 } // namespace
@@ -67,6 +99,7 @@ private slots:
     void wrongPassword();
     void serverNotRunning();
     void programKilledMidSession();
+    void clientKilledWhileConnected();
 
 private:
     QString configUrl() const;
@@ -75,6 +108,7 @@ private:
 
     DevServiceFixture *service = nullptr;
     QTemporaryDir *dir = nullptr;
+    QTemporaryDir *privateTemp = nullptr;
     QStringList filesBefore;
 };
 
@@ -85,9 +119,11 @@ void tst_ProtocolVpn::initTestCase()
     const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
 
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
+    trustDevelopmentCa();
+    // Session folders of this run only.
+    privateTemp = new QTemporaryDir;
+    QVERIFY(privateTemp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
 
     DevService::Options options = DevService::defaultOptions();
     options.vpnRemote = qEnvironmentVariable("VELMORA_TESTBED_SERVER");
@@ -182,6 +218,16 @@ void tst_ProtocolVpn::connectsAndCountsTraffic()
     QCOMPARE(errorSpy.count(), 0);
     QCOMPARE(connectedSpy.count(), 1);
     verifyReleased();
+    // OpenVPN ended by itself on the management channel's signal, not by
+    // our kill.
+    QCOMPARE(capturedWarnings.count(QStringLiteral("OpenVPN did not end by itself; stopping it")), 0);
+    QFile log(QStringLiteral("openvpn.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    const QByteArray ending = logText.mid(logText.lastIndexOf("MANAGEMENT: Client connected"));
+    qInfo().noquote() << "OpenVPN's log from the management connection on:\n" << ending;
+    QVERIFY2(ending.contains("MANAGEMENT: CMD 'signal SIGTERM'"), ending.constData());
+    QVERIFY2(ending.contains("SIGTERM[hard,] received, process exiting"), ending.constData());
 }
 
 void tst_ProtocolVpn::wrongPassword()
@@ -241,5 +287,48 @@ void tst_ProtocolVpn::programKilledMidSession()
     verifyReleased();
 }
 
-QTEST_GUILESS_MAIN(tst_ProtocolVpn)
+// The client dies while connected: its OpenVPN goes with it, and the next
+// start removes what it left in the temporary folder.
+void tst_ProtocolVpn::clientKilledWhileConnected()
+{
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-session"), configUrl()});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += client.readAllStandardOutput()).contains("connected"), 40000);
+    QCOMPARE(ourOpenVpnPids().size(), 1);
+    const QStringList left = sessionFilesOnDisk();
+    QVERIFY(!left.isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(client.processId()), SIGKILL), 0);
+    QVERIFY(client.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(ourOpenVpnPids().isEmpty(), 15000);
+    // A figure, not a limit.
+    qInfo("OpenVPN was gone %lld ms after the client was killed", clock.elapsed());
+
+    // The dead client's folder is still there, credentials and all...
+    int credentials = 0;
+    for (const QString &path : left) {
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("auth."))) {
+            QVERIFY(QFile::exists(path));
+            ++credentials;
+        }
+    }
+    QCOMPARE(credentials, 1);
+    // ...until the next start.
+    Protocol::removeLeftoverSessionFiles();
+    verifyReleased();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--hold-session") == 0)
+        return holdSession(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_ProtocolVpn test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_ProtocolVpn.moc"

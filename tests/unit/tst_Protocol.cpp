@@ -4,7 +4,10 @@
 #include "BuildConfig.h"
 #include "DevServiceFixture.h"
 #include "Protocol.h"
+#include "SessionLock.h"
 
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <csignal>
@@ -88,8 +91,19 @@ private slots:
     void startConnectionTwice();
     void startConnectionWhileConnected();
     void disconnectKillsStubbornProgram();
+    void orderlyStop();
     void releaseFromInsideNotification();
     void downloadThroughService();
+    void releaseDuringDownload_data();
+    void releaseDuringDownload();
+    void downloadNeverArrives();
+    void managementPortTaken_data();
+    void managementPortTaken();
+    void notifications_data();
+    void notifications();
+    void reconnecting_data();
+    void reconnecting();
+    void leftoverSessionFolders();
 
 private:
     QString serve(const QStringList &steps, const QByteArray &tail = QByteArray());
@@ -99,6 +113,7 @@ private:
     void verifyReleased(const Record &rec);
 
     QTemporaryDir *dir = nullptr;
+    QTemporaryDir *privateTemp = nullptr;
     QString recordPath;
     QStringList filesBefore;
     int served = 0;
@@ -112,6 +127,11 @@ void tst_Protocol::initTestCase()
 {
     const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    // Session folders of this run only, whatever else runs on the machine.
+    privateTemp = new QTemporaryDir;
+    QVERIFY(privateTemp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
+    QCOMPARE(QDir::tempPath(), QDir(privateTemp->path()).canonicalPath());
     previousHandler = qInstallMessageHandler(captureMessage);
 }
 
@@ -166,12 +186,20 @@ Record tst_Protocol::record() const
     return rec;
 }
 
-// The driver's temporary files: the system temporary folder, the
-// application name and a random suffix.
+// The driver's session folders in the (private) temporary folder, and
+// every file in them.
 QStringList tst_Protocol::sessionFilesOnDisk() const
 {
-    return QDir(QDir::tempPath())
-        .entryList({QCoreApplication::applicationName() + QLatin1String(".*")}, QDir::Files | QDir::Hidden);
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("velmora-session-*")},
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        found.append(folder);
+        for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            found.append(folder + QLatin1Char('/') + entry);
+    }
+    return found;
 }
 
 void tst_Protocol::startAndWaitConnected(Protocol &protocol, const QStringList &steps)
@@ -256,11 +284,11 @@ void tst_Protocol::connectedOnlyWhenTunnelUp()
         // The state was asked for after the byte counts were switched on.
         QTRY_VERIFY(record().commands.contains(QStringLiteral("state")));
         QCOMPARE(record().commands.mid(0, 3), (QStringList {"bytecount 1", "state on", "state"}));
-        // A count that came before the tunnel was up did not mean connected.
-        if (steps.contains(QStringLiteral("delay 300"))) {
-            QVERIFY(!connectedAtSample.isEmpty());
-            QCOMPARE(connectedAtSample.first(), 0);
-        }
+        // A count that came before the tunnel was up is no traffic: nothing
+        // is drawn behind the busy page.
+        QTest::qWait(300);
+        for (const int connectedBefore : qAsConst(connectedAtSample))
+            QCOMPARE(connectedBefore, 1);
         QCOMPARE(disconnectedSpy.count(), 0);
         const Record rec = record();
         protocol.tryToDisconect();
@@ -307,9 +335,9 @@ void tst_Protocol::byteCounts()
         QCOMPARE(args.at(1).value<quint64>(), expected.at(i).first);
         QCOMPARE(args.at(2).value<quint64>(), expected.at(i).second);
     }
-    // Greeting, three command replies, "END", the blank line and the reply
-    // without comma are not reports.
-    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("Wrong line format")), 7);
+    // Greeting, two command replies, "END", the blank line and the reply
+    // without comma are not reports (the reply to "state" is a state).
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("Wrong line format")), 6);
     const Record rec = record();
     protocol.tryToDisconect();
     verifyReleased(rec);
@@ -436,9 +464,11 @@ void tst_Protocol::programEndsBySelf_data()
 
     const QString unexpected = QStringLiteral("The VPN connection ended unexpectedly.");
     QTest::newRow("exit without a reason") << QByteArray() << QStringList {"exit 0"} << unexpected;
+    // The cause, not OpenVPN's closing words.
     QTest::newRow("exit with a logged error")
-        << QByteArray() << QStringList {"log first error\\nExiting due to fatal error\\nclosing\\n", "exit 1"}
-        << "Exiting due to fatal error";
+        << QByteArray()
+        << QStringList {"log first error\\nCannot open TUN/TAP dev\\nExiting due to fatal error\\nclosing\\n", "exit 1"}
+        << "Cannot open TUN/TAP dev";
     QTest::newRow("crash") << QByteArray() << QStringList {"crash"} << unexpected;
     QTest::newRow("management closed") << QByteArray() << QStringList {"close-mgmt"} << unexpected;
     QTest::newRow("errors of an earlier session ignored")
@@ -602,13 +632,37 @@ void tst_Protocol::disconnectKillsStubbornProgram()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
     const Record rec = record();
+    QElapsedTimer clock;
+    clock.start();
     protocol.tryToDisconect();
+    // A figure, not a limit: how long the user waited on a hung program.
+    qInfo("release of a program that ignores the stop took %lld ms", clock.elapsed());
     QCOMPARE(disconnectedSpy.count(), 1);
+    // It was asked first, and only then stopped the hard way.
+    QVERIFY(record().commands.contains(QStringLiteral("signal SIGTERM")));
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("did not end by itself")), 1);
     verifyReleased(rec);
     QTest::qWait(200);
     QCOMPARE(errorSpy.count(), 0);
     QCOMPARE(countLog(QtCriticalMsg, QStringLiteral("OpenVPN process error:")), 0);
     QCOMPARE(disconnectedSpy.count(), 1);
+}
+
+// A disconnect asks OpenVPN through its management channel and lets it end
+// by itself.
+void tst_Protocol::orderlyStop()
+{
+    Protocol protocol;
+    startAndWaitConnected(protocol, upSteps);
+    const Record rec = record();
+    protocol.tryToDisconect();
+    QCOMPARE(record().commands.mid(3), QStringList {QStringLiteral("signal SIGTERM")});
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("did not end by itself")), 0);
+    QFile log(QStringLiteral("openvpn.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    QVERIFY2(logText.contains("SIGTERM[hard,] received, process exiting"), logText.constData());
+    verifyReleased(rec);
 }
 
 // A receiver that ends the session from inside the driver's own
@@ -675,6 +729,292 @@ void tst_Protocol::downloadThroughService()
     QCOMPARE(connectedSpy.count(), 1);
     QVERIFY(!QFile::exists(recordPath));
     verifyReleased(Record());
+}
+
+// A session released while its configuration is still on the way starts
+// nothing and writes nothing, then or later.
+void tst_Protocol::releaseDuringDownload_data()
+{
+    QTest::addColumn<QString>("release");
+    QTest::newRow("disconnect") << "disconnect";
+    QTest::newRow("another server chosen") << "another server";
+    QTest::newRow("driver deleted") << "delete";
+}
+
+void tst_Protocol::releaseDuringDownload()
+{
+    QFETCH(QString, release);
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+    QFile scripted(QUrl(serve(upSteps)).toLocalFile());
+    QVERIFY(scripted.open(QIODevice::ReadOnly));
+    const QByteArray configText = scripted.readAll();
+    const QString path = QStringLiteral("/v1/configs/slow.ovpn");
+    service.setHandler(path, [configText](const DevRequest &, DevResponse &res) {
+        res.contentType = "application/octet-stream";
+        res.body = configText;
+    });
+    service.setDelayMs(QStringLiteral("ovpn"), 1500);
+
+    auto *protocol = new Protocol;
+    QSignalSpy downloadedSpy(protocol, &Protocol::filesDownloaded);
+    QSignalSpy connectedSpy(protocol, &Protocol::connected);
+    QSignalSpy errorSpy(protocol, &Protocol::serverError);
+    protocol->startConnection(QStringLiteral("u"), QStringLiteral("p"), service.baseUrl() + path);
+    QTRY_COMPARE(service.requests(path).size(), 1);
+
+    if (release == QLatin1String("disconnect")) {
+        protocol->tryToDisconect();
+    } else if (release == QLatin1String("another server")) {
+        // The other server's configuration cannot be had; only it counts now.
+        protocol->startConnection(QStringLiteral("u"), QStringLiteral("p"),
+                                  QUrl::fromLocalFile(dir->filePath(QStringLiteral("missing.ovpn"))).toString());
+    } else {
+        delete protocol;
+        protocol = nullptr;
+    }
+    // Well past the moment the delayed reply is sent.
+    QTest::qWait(3000);
+    QCOMPARE(downloadedSpy.count(), 0);
+    QCOMPARE(connectedSpy.count(), 0);
+    QVERIFY2(!QFile::exists(recordPath), "OpenVPN was started for a released session");
+    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QCOMPARE(errorSpy.count(), 0);
+    delete protocol;
+}
+
+// A configuration that never comes is given up like a server that never
+// answers, counted from startConnection.
+void tst_Protocol::downloadNeverArrives()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+    service.setDelayMs(QStringLiteral("ovpn"), 8000);
+
+    Protocol protocol;
+    protocol.setTunnelUpTimeout(1500);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy downloadedSpy(&protocol, &Protocol::filesDownloaded);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"),
+                             service.baseUrl() + QLatin1String("/v1/configs/127.0.0.11.ovpn"));
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 7000);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The VPN configuration could not be downloaded."));
+    QCOMPARE(downloadedSpy.count(), 0);
+    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+}
+
+// Something else on the management port would be taken for our OpenVPN:
+// the session ends at once and nothing is started.
+void tst_Protocol::managementPortTaken_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("loopback") << "127.0.0.1";
+    QTest::newRow("every address") << "0.0.0.0";
+}
+
+void tst_Protocol::managementPortTaken()
+{
+    QFETCH(QString, address);
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress(address), 60505));
+
+    Protocol protocol;
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(upSteps));
+    QTRY_COMPARE(disconnectedSpy.count(), 1);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(),
+             QStringLiteral("The management port 60505 is in use by another program."));
+    QCOMPARE(connectedSpy.count(), 0);
+    QVERIFY(!QFile::exists(recordPath)); // nothing was started
+    verifyReleased(Record());
+}
+
+// Notifications that need an answer, before and after the tunnel is up.
+void tst_Protocol::notifications_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("connects");
+    QTest::addColumn<QString>("reason"); // empty: the session stays
+
+    const QStringList listen = {"listen", "wait-command state"};
+    const QString up = QStringLiteral("state CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,");
+    QTest::newRow("hold released") << listen
+            + QStringList {"mgmt >HOLD:Waiting for hold release:0\\r\\n", "wait-command hold release", up}
+                                   << 1 << QString();
+    QTest::newRow("password asked for") << listen + QStringList {"mgmt >PASSWORD:Need 'Auth' username/password\\r\\n"}
+                                        << 0 << "OpenVPN asked for a secret (Auth) that the client does not give.";
+    QTest::newRow("password refused") << listen + QStringList {"mgmt >PASSWORD:Verification Failed: 'Auth'\\r\\n"} << 0
+                                      << "AUTH_FAILED";
+    QTest::newRow("password refused with reason")
+        << listen + QStringList {"mgmt >PASSWORD:Verification Failed: 'Auth' ['account expired']\\r\\n"} << 0
+        << "AUTH_FAILED: account expired";
+    QTest::newRow("fatal before up") << listen + QStringList {"mgmt >FATAL:Cannot open TUN/TAP dev tun0\\r\\n"} << 0
+                                     << "Cannot open TUN/TAP dev tun0";
+    QTest::newRow("fatal when up") << listen
+            + QStringList {up, "delay 300", "mgmt >FATAL:Cannot allocate TUN/TAP dev dynamically\\r\\n"}
+                                   << 1 << "Cannot allocate TUN/TAP dev dynamically";
+}
+
+void tst_Protocol::notifications()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, connects);
+    QFETCH(QString, reason);
+
+    Protocol protocol;
+    protocol.setTunnelUpTimeout(10000);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), serve(steps));
+
+    if (reason.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), connects, 15000);
+        QCOMPARE(errorSpy.count(), 0);
+        QVERIFY(record().commands.contains(QStringLiteral("hold release")));
+        const Record rec = record();
+        protocol.tryToDisconect();
+        verifyReleased(rec);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 15000);
+    QCOMPARE(connectedSpy.count(), connects);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+    // Nothing but our own commands went over the channel: no user name,
+    // no password.
+    const Record rec = record();
+    for (const QString &command : rec.commands) {
+        QVERIFY2(!command.contains(QLatin1String("velmora")), qPrintable(command));
+        QVERIFY2((QStringList {"bytecount 1", "state on", "state", "signal SIGTERM"}).contains(command),
+                 qPrintable(command));
+    }
+    verifyReleased(rec);
+}
+
+// A tunnel that was up and is lost: shown as being restored, then either
+// back (the session goes on) or given up after the limit.
+void tst_Protocol::reconnecting_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<bool>>("restoring");
+    QTest::addColumn<QList<quint64>>("samplesSent");
+    QTest::addColumn<QString>("reason"); // empty: still connected
+
+    const QStringList lost = upSteps
+        + QStringList {"mgmt >BYTECOUNT:1,10\\r\\n", "delay 200", "state RECONNECTING,ping-restart,,,,,", "delay 200",
+                       "mgmt >BYTECOUNT:2,20\\r\\n"};
+    QTest::newRow("comes back") << lost
+            + QStringList {"delay 300", "state CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,",
+                           "mgmt >BYTECOUNT:3,30\\r\\n"}
+                                << QList<bool> {true, false} << QList<quint64> {10, 30} << QString();
+    QTest::newRow("gone for good") << lost << QList<bool> {true, false} << QList<quint64> {10}
+                                   << "The connection to the VPN server was lost.";
+    QTest::newRow("several states while lost") << lost
+            + QStringList {"state WAIT,,,,,,", "state AUTH,,,,,,", "delay 200",
+                           "state CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,", "mgmt >BYTECOUNT:3,30\\r\\n"}
+                                               << QList<bool> {true, false} << QList<quint64> {10, 30} << QString();
+}
+
+void tst_Protocol::reconnecting()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, restoring);
+    QFETCH(QList<quint64>, samplesSent);
+    QFETCH(QString, reason);
+
+    Protocol protocol;
+    protocol.setTunnelUpTimeout(2000);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy restoringSpy(&protocol, &Protocol::connectionRestoring);
+    QSignalSpy statsSpy(&protocol, &Protocol::newTspSocketStats);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(steps));
+
+    if (reason.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(statsSpy.count(), samplesSent.size(), 15000);
+        // Well past the limit: the session stayed.
+        QTest::qWait(2500);
+        QCOMPARE(disconnectedSpy.count(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 15000);
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+    }
+    QCOMPARE(connectedSpy.count(), 1);
+    QList<bool> restoringSeen;
+    for (const QList<QVariant> &args : qAsConst(restoringSpy))
+        restoringSeen.append(args.at(0).toBool());
+    QCOMPARE(restoringSeen, restoring);
+    QList<quint64> sentSeen;
+    for (const QList<QVariant> &args : qAsConst(statsSpy))
+        sentSeen.append(args.at(1).value<quint64>());
+    QCOMPARE(sentSeen, samplesSent);
+    const Record rec = record();
+    protocol.tryToDisconect();
+    verifyReleased(rec);
+}
+
+// At start the folders of runs that died are removed; those of live runs
+// and one being made right now stay.
+void tst_Protocol::leftoverSessionFolders()
+{
+    const QString temp = QDir::tempPath();
+    auto makeFolder = [&](const QString &name, bool withLock) {
+        const QString path = temp + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        QFile secret(path + QLatin1String("/auth.abc123"));
+        secret.open(QIODevice::WriteOnly);
+        secret.write("user\npassword");
+        if (withLock) {
+            QFile lock(path + QLatin1String("/lock"));
+            lock.open(QIODevice::WriteOnly);
+        }
+        return path;
+    };
+    const QString dead = makeFolder(QStringLiteral("velmora-session-dead01"), true);
+    const QString live = makeFolder(QStringLiteral("velmora-session-live01"), true);
+    const QString fresh = makeFolder(QStringLiteral("velmora-session-new001"), false);
+    const QString other = makeFolder(QStringLiteral("velmora-other-dead01"), true);
+    const qintptr held = SessionLock::hold(live + QLatin1String("/lock"));
+    QVERIFY(held != -1);
+    QVERIFY(SessionLock::isHeld(live + QLatin1String("/lock")));
+    QVERIFY(!SessionLock::isHeld(dead + QLatin1String("/lock")));
+
+    Protocol::removeLeftoverSessionFiles();
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(live + QLatin1String("/auth.abc123")));
+    QVERIFY(QFileInfo::exists(fresh + QLatin1String("/auth.abc123")));
+    QVERIFY(QFileInfo::exists(other));
+
+    // A running session's own folder stays too.
+    Protocol protocol;
+    startAndWaitConnected(protocol, upSteps);
+    const Record rec = record();
+    Protocol::removeLeftoverSessionFiles();
+    QVERIFY(QFile::exists(rec.authPath));
+    QVERIFY(QFile::exists(rec.configPath));
+    protocol.tryToDisconect();
+
+    SessionLock::release(held);
+    Protocol::removeLeftoverSessionFiles();
+    QVERIFY(!QFileInfo::exists(live));
+    QDir(fresh).removeRecursively();
+    QDir(other).removeRecursively();
+    verifyReleased(rec);
 }
 
 QTEST_GUILESS_MAIN(tst_Protocol)

@@ -15,7 +15,11 @@
 //   delay MS           pause
 //   close-mgmt         close the management connection
 //   exit CODE / crash  end now
-//   ignore-term        ignore SIGTERM, so only a kill ends it
+//   ignore-term        ignore SIGTERM and the management "signal SIGTERM",
+//                      so only a kill ends it
+//
+// On the management command "signal SIGTERM" it answers, logs the ending to
+// ./openvpn.log as OpenVPN does and exits 0, unless told to ignore it.
 //
 // TEXT understands \n, \r, \t and \\. When the script runs out the program
 // stays until it is terminated.
@@ -137,6 +141,7 @@ private:
             std::exit(argument.toInt());
         } else if (command == QLatin1String("ignore-term")) {
             std::signal(SIGTERM, SIG_IGN);
+            ignoreTerm = true;
         } else if (command == QLatin1String("crash")) {
             std::abort();
         } else {
@@ -189,6 +194,18 @@ private:
                 send("SUCCESS: real-time state notification set to ON\r\n");
             } else if (command == QLatin1String("state")) {
                 send(timeField() + "," + state.toUtf8() + "\r\nEND\r\n");
+            } else if (command == QLatin1String("hold release")) {
+                send("SUCCESS: hold release succeeded\r\n");
+            } else if (command == QLatin1String("signal SIGTERM")) {
+                send("SUCCESS: signal SIGTERM thrown\r\n");
+                if (!ignoreTerm) {
+                    QFile log(QStringLiteral("openvpn.log"));
+                    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+                        log.write("SIGTERM[hard,] received, process exiting\n");
+                    log.close(); // exit() runs no destructors
+                    client->flush();
+                    std::exit(0);
+                }
             } else {
                 send("ERROR: unknown command, enter 'help' for more options\r\n");
             }
@@ -209,6 +226,7 @@ private:
     QStringList received;
     QString state = QStringLiteral("WAIT,,,,,,");
     bool stateNotifications = false;
+    bool ignoreTerm = false;
 };
 
 } // namespace
