@@ -1,5 +1,6 @@
 #include "Protocol.h"
 
+#include "ManagementChannel.h"
 #include "Platform.h"
 #include "ProtocolLog.h"
 #include "ServiceRequest.h"
@@ -55,6 +56,7 @@ Protocol::Protocol(QObject *parent)
     : QObject(parent)
     , downloadManager(new QNetworkAccessManager)
     , tunnelUpTimer(new QTimer(this))
+    , localManagementSocket(ManagementChannel::usesLocalSocket())
 {
     tunnelUpTimer->setSingleShot(true);
     tunnelUpTimer->setInterval(defaultTunnelUpTimeout);
@@ -87,6 +89,11 @@ Protocol::~Protocol()
 void Protocol::setTunnelUpTimeout(int msec)
 {
     tunnelUpTimer->setInterval(msec);
+}
+
+void Protocol::useLocalManagementSocket(bool local)
+{
+    localManagementSocket = local;
 }
 
 void Protocol::startConnection(const QString &accountName, const QString &password, const QString &configUrl)
@@ -245,15 +252,24 @@ void Protocol::tryToConnect()
     }
     authFile->close();
 
-    const QStringList arguments = {QStringLiteral("--config"), configFile->fileName(),
-                                   QStringLiteral("--auth-user-pass"), authFile->fileName()};
-
     // Anything else on the management port would be taken for our OpenVPN.
-    const QString portProblem = managementPortProblem();
-    if (!portProblem.isEmpty()) {
-        release(portProblem);
+    if (!localManagementSocket) {
+        const QString portProblem = managementPortProblem();
+        if (!portProblem.isEmpty()) {
+            release(portProblem);
+            return;
+        }
+    }
+    // Our own management endpoint, after --config so that it overrides the
+    // served one.
+    const QStringList management = managementArguments();
+    if (management.isEmpty()) {
+        tryToDisconect();
         return;
     }
+    const QStringList arguments = QStringList {QStringLiteral("--config"), configFile->fileName(),
+                                               QStringLiteral("--auth-user-pass"), authFile->fileName()}
+        + management;
 
     // What OpenVPN logs in this session starts here; on an unexpected end
     // the reason is read from that part only.
@@ -302,7 +318,7 @@ void Protocol::stopProcess(QProcess *stopping)
     // SIGTERM: it tells the server, takes routes down and restores DNS. On
     // Windows terminate() cannot ask a console program at all.
     bool asked = false;
-    if (managementSocket && managementSocket->state() == QAbstractSocket::ConnectedState) {
+    if (managementConnected()) {
         managementSocket->write("signal SIGTERM\n");
         asked = managementSocket->waitForBytesWritten(1000) || managementSocket->bytesToWrite() == 0;
     }
@@ -367,6 +383,7 @@ void Protocol::release(QString reason)
     restoring = false;
     starting = false;
     startupError.clear();
+    managementPassword.clear();
     managementBuffer.clear();
     outputBuffer.clear();
     releasing = false;

@@ -5,10 +5,11 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTcpSocket;
+class QIODevice;
 class QTemporaryDir;
 class QTemporaryFile;
 class QTimer;
@@ -39,6 +40,11 @@ public:
     // stay. Called once at start.
     static void removeLeftoverSessionFiles();
 
+    // Which management channel OpenVPN is given: a Unix socket in the
+    // session folder (Linux) or loopback TCP with a password whose listener
+    // must be the started OpenVPN's (Windows). Tests run the other road too.
+    void useLocalManagementSocket(bool local);
+
 signals:
     void newTspSocketStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived);
     void connected();
@@ -58,7 +64,10 @@ public slots:
 
 private:
     // Management channel (ProtocolManagement.cpp).
+    QStringList managementArguments();
+    static QByteArray randomSecret();
     bool openManagement();
+    bool managementConnected() const;
     void closeManagement();
     void readManagement();
     void handleManagementLine(const QByteArray &line);
@@ -86,7 +95,7 @@ private:
     bool readyToConnect = false;
     bool isConnected = false;
     QProcess *process = nullptr;
-    QTcpSocket *managementSocket = nullptr;
+    QIODevice *managementSocket = nullptr;
     QTemporaryFile *authFile = nullptr;
     QTemporaryFile *configFile = nullptr;
 
@@ -97,6 +106,8 @@ private:
     bool restoring = false;
     QTemporaryDir *sessionFolder = nullptr;
     qintptr sessionLock = -1;
+    bool localManagementSocket = true;
+    QByteArray managementPassword;
     bool starting = false;
     bool releasing = false;
     QString startupError;

@@ -67,7 +67,7 @@ int openVpnChildren()
 // Files the tunnel driver left in the temporary folder.
 QStringList sessionFiles()
 {
-    return QDir(sessionTmp->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(sessionTmp->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 QAction *trayAction(const QString &initialText)

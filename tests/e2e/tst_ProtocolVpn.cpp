@@ -7,6 +7,9 @@
 #include "Protocol.h"
 
 #include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <csignal>
@@ -54,7 +57,8 @@ QStringList sessionFilesOnDisk()
     while (it.hasNext()) {
         const QString folder = it.next();
         found.append(folder);
-        for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        for (const QString &entry :
+             QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             found.append(folder + QLatin1Char('/') + entry);
     }
     return found;
@@ -65,6 +69,37 @@ void trustDevelopmentCa()
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
     QSslConfiguration::setDefaultConfiguration(tls);
+}
+
+// The child of otherAccountCannotCommand, run as another account: tries to
+// end OpenVPN through ENDPOINT (a socket path or 127.0.0.1:60505) and says
+// what came back.
+int sendCommand(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString endpoint = QString::fromLocal8Bit(argv[2]);
+    QLocalSocket local;
+    QTcpSocket tcp;
+    QIODevice *channel = nullptr;
+    bool connected = false;
+    if (endpoint.startsWith(QLatin1Char('/'))) {
+        local.connectToServer(endpoint);
+        connected = local.waitForConnected(3000);
+        channel = &local;
+    } else {
+        tcp.connectToHost(QHostAddress::LocalHost, 60505);
+        connected = tcp.waitForConnected(3000);
+        channel = &tcp;
+    }
+    QByteArray reply;
+    if (connected) {
+        channel->write("signal SIGTERM\n");
+        channel->waitForBytesWritten(1000);
+        while (channel->waitForReadyRead(1500))
+            reply += channel->readAll();
+    }
+    std::printf("connected=%s\nreply=%s\n", connected ? "yes" : "no", reply.toPercentEncoding(" :>'").constData());
+    return 0;
 }
 
 // The child of clientKilledWhileConnected: connects, says so, and waits to
@@ -100,6 +135,10 @@ private slots:
     void serverNotRunning();
     void programKilledMidSession();
     void clientKilledWhileConnected();
+    void otherAccountCannotCommand_data();
+    void otherAccountCannotCommand();
+    void listenerOnManagementPort_data();
+    void listenerOnManagementPort();
 
 private:
     QString configUrl() const;
@@ -322,10 +361,111 @@ void tst_ProtocolVpn::clientKilledWhileConnected()
     verifyReleased();
 }
 
+// Another local account tries to end OpenVPN through its management
+// channel, on either road; OpenVPN runs on and the session stays.
+void tst_ProtocolVpn::otherAccountCannotCommand_data()
+{
+    QTest::addColumn<bool>("localSocket");
+    QTest::newRow("local socket") << true;
+    QTest::newRow("tcp with password") << false;
+}
+
+void tst_ProtocolVpn::otherAccountCannotCommand()
+{
+    QFETCH(bool, localSocket);
+    Protocol protocol;
+    protocol.useLocalManagementSocket(localSocket);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
+    const QList<qint64> pids = ourOpenVpnPids();
+    QCOMPARE(pids.size(), 1);
+
+    QString endpoint = QStringLiteral("127.0.0.1:60505");
+    if (localSocket) {
+        const QStringList files = sessionFilesOnDisk();
+        const auto socket = std::find_if(files.cbegin(), files.cend(), [](const QString &path) {
+            return path.endsWith(QLatin1String("/management"));
+        });
+        QVERIFY(socket != files.cend());
+        endpoint = *socket;
+    }
+    // Nobody's account, by number, with no groups.
+    QProcess other;
+    other.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--send-command"), endpoint});
+    QVERIFY(other.waitForFinished(20000));
+    const QByteArray said = other.readAllStandardOutput();
+    qInfo().noquote() << "the other account:" << said.trimmed().replace('\n', "; ");
+    QCOMPARE(other.exitCode(), 0);
+    QVERIFY(said.startsWith("connected="));
+    QVERIFY2(!said.contains("SUCCESS"), said.constData());
+    if (localSocket)
+        QVERIFY(said.startsWith("connected=no")); // the folder is the client's alone
+
+    // OpenVPN runs on, the session stays.
+    QTest::qWait(2000);
+    QCOMPARE(ourOpenVpnPids(), pids);
+    QCOMPARE(disconnectedSpy.count(), 0);
+    protocol.tryToDisconect();
+    verifyReleased();
+}
+
+// A program listening on 127.0.0.1:60505 never makes the client report
+// connected: the local socket road does not look there, the TCP road
+// refuses a taken port.
+void tst_ProtocolVpn::listenerOnManagementPort_data()
+{
+    QTest::addColumn<bool>("localSocket");
+    QTest::newRow("local socket") << true;
+    QTest::newRow("tcp with password") << false;
+}
+
+void tst_ProtocolVpn::listenerOnManagementPort()
+{
+    QFETCH(bool, localSocket);
+    QTcpServer fake;
+    QVERIFY(fake.listen(QHostAddress::LocalHost, 60505));
+    int fakeClients = 0;
+    connect(&fake, &QTcpServer::newConnection, this, [&] {
+        ++fakeClients;
+        QTcpSocket *socket = fake.nextPendingConnection();
+        socket->write(">STATE:1796992142,CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,\r\n");
+    });
+
+    Protocol protocol;
+    protocol.useLocalManagementSocket(localSocket);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    if (localSocket) {
+        // Connected, through the real OpenVPN: its tunnel answers.
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
+        QProcess ping;
+        ping.start(QStringLiteral("ping"), {"-c", "1", "-W", "5", "10.8.0.1"});
+        QVERIFY(ping.waitForFinished(15000));
+        QCOMPARE(ping.exitCode(), 0);
+        protocol.tryToDisconect();
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 40000);
+        QCOMPARE(connectedSpy.count(), 0);
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(),
+                 QStringLiteral("The management port 60505 is in use by another program."));
+    }
+    QCOMPARE(fakeClients, 0);
+    verifyReleased();
+}
+
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--hold-session") == 0)
         return holdSession(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--send-command") == 0)
+        return sendCommand(argc, argv);
     QCoreApplication app(argc, argv);
     tst_ProtocolVpn test;
     QTEST_SET_MAIN_SOURCE_PATH

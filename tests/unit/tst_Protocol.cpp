@@ -46,6 +46,8 @@ struct Record
     QList<qint64> pids;
     QString configPath;
     QString authPath;
+    QString management;
+    QString password;
     QStringList commands;
 };
 
@@ -99,6 +101,9 @@ private slots:
     void downloadNeverArrives();
     void managementPortTaken_data();
     void managementPortTaken();
+    void managementEndpoint_data();
+    void managementEndpoint();
+    void impostorOnManagementPort();
     void notifications_data();
     void notifications();
     void reconnecting_data();
@@ -180,6 +185,10 @@ Record tst_Protocol::record() const
             rec.configPath = line.mid(7);
         else if (line.startsWith(QLatin1String("auth=")))
             rec.authPath = line.mid(5);
+        else if (line.startsWith(QLatin1String("management=")))
+            rec.management = line.mid(11);
+        else if (line.startsWith(QLatin1String("password=")))
+            rec.password = line.mid(9);
         else if (line.startsWith(QLatin1String("cmd=")))
             rec.commands.append(line.mid(4));
     }
@@ -196,7 +205,8 @@ QStringList tst_Protocol::sessionFilesOnDisk() const
     while (it.hasNext()) {
         const QString folder = it.next();
         found.append(folder);
-        for (const QString &entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        for (const QString &entry :
+             QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             found.append(folder + QLatin1Char('/') + entry);
     }
     return found;
@@ -814,24 +824,39 @@ void tst_Protocol::downloadNeverArrives()
 
 // Something else on the management port would be taken for our OpenVPN:
 // the session ends at once and nothing is started.
+// On the TCP road something else on the management port would be taken
+// for our OpenVPN: the session ends at once and nothing is started. On the
+// local-socket road the port does not matter.
 void tst_Protocol::managementPortTaken_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::newRow("loopback") << "127.0.0.1";
-    QTest::newRow("every address") << "0.0.0.0";
+    QTest::addColumn<bool>("localSocket");
+    QTest::newRow("tcp, loopback") << "127.0.0.1" << false;
+    QTest::newRow("tcp, every address") << "0.0.0.0" << false;
+    QTest::newRow("local socket") << "127.0.0.1" << true;
 }
 
 void tst_Protocol::managementPortTaken()
 {
     QFETCH(QString, address);
+    QFETCH(bool, localSocket);
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress(address), 60505));
 
     Protocol protocol;
+    protocol.useLocalManagementSocket(localSocket);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(upSteps));
+    if (localSocket) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
+        QVERIFY(!other.hasPendingConnections());
+        const Record rec = record();
+        protocol.tryToDisconect();
+        verifyReleased(rec);
+        return;
+    }
     QTRY_COMPARE(disconnectedSpy.count(), 1);
     QCOMPARE(errorSpy.count(), 1);
     QCOMPARE(errorSpy.at(0).at(0).toString(),
@@ -839,6 +864,69 @@ void tst_Protocol::managementPortTaken()
     QCOMPARE(connectedSpy.count(), 0);
     QVERIFY(!QFile::exists(recordPath)); // nothing was started
     verifyReleased(Record());
+}
+
+// The endpoint OpenVPN is given on its command line overrides the served
+// one and is the session's own: a socket in the owner-only session folder,
+// or loopback TCP with a password kept in an owner-only file there.
+void tst_Protocol::managementEndpoint_data()
+{
+    QTest::addColumn<bool>("localSocket");
+    QTest::newRow("local socket") << true;
+    QTest::newRow("tcp with password") << false;
+}
+
+void tst_Protocol::managementEndpoint()
+{
+    QFETCH(bool, localSocket);
+    Protocol protocol;
+    protocol.useLocalManagementSocket(localSocket);
+    startAndWaitConnected(protocol, upSteps + QStringList {"mgmt >BYTECOUNT:1,2\\r\\n"});
+    const Record rec = record();
+    const QString folder = QFileInfo(rec.authPath).absolutePath();
+    QVERIFY(QFileInfo(folder).fileName().startsWith(QLatin1String("velmora-session-")));
+    QCOMPARE(fileMode(folder), 0700);
+    QCOMPARE(QFileInfo(rec.configPath).absolutePath(), folder);
+    if (localSocket) {
+        QCOMPARE(rec.management, folder + QLatin1String("/management unix --management-client-user"));
+        QCOMPARE(rec.password, QStringLiteral("no"));
+    } else {
+        const QString passwordFile = folder + QLatin1String("/management.pw");
+        QCOMPARE(rec.management, QLatin1String("127.0.0.1 60505 ") + passwordFile);
+        QCOMPARE(rec.password, QStringLiteral("yes"));
+        QCOMPARE(fileMode(passwordFile), 0600);
+        QFile file(passwordFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString secret = QString::fromLatin1(file.readAll().trimmed());
+        QVERIFY(secret.size() >= 32);
+        for (const LogEntry &entry : qAsConst(capturedLog))
+            QVERIFY2(!entry.text.contains(secret), "the management password reached the log");
+    }
+    // Our commands reached the fake (so the password, where there is one,
+    // was right), and nothing secret was written.
+    QCOMPARE(record().commands.mid(0, 3), (QStringList {"bytecount 1", "state on", "state"}));
+    protocol.tryToDisconect();
+    verifyReleased(rec);
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+// A listener that is not the OpenVPN we started never makes the session
+// connected, however convincing it sounds.
+void tst_Protocol::impostorOnManagementPort()
+{
+    Protocol protocol;
+    protocol.useLocalManagementSocket(false);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve({"impostor"}));
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
+    QCOMPARE(connectedSpy.count(), 0);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("Another program answered on the management port 60505."));
+    verifyReleased(record());
+    // The impostor leaves by itself; the next tests need the port.
+    QTRY_VERIFY_WITH_TIMEOUT(QTcpServer().listen(QHostAddress::LocalHost, 60505), 15000);
 }
 
 // Notifications that need an answer, before and after the tunnel is up.
