@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -41,6 +42,31 @@ const char sessionLockName[] = "lock";
 // A folder without its lock file is being made right now or was left by a
 // run that died in between; only the latter is this old.
 const int lockLessFolderAgeSecs = 60;
+
+// OpenVPN runs in the per-user data folder, so the served "log-append
+// openvpn.log" writes there and never into the folder the client was
+// started from. One older generation of the log is kept.
+const char logName[] = "openvpn.log";
+const qint64 logRotateSize = 1024 * 1024;
+
+QString makeDataFolder()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (path.isEmpty() || !QDir().mkpath(path))
+        return QString();
+    // OpenVPN's log tells where and when the user connected.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+void rotateLog(const QString &log)
+{
+    if (QFileInfo(log).size() <= logRotateSize)
+        return;
+    const QString older = log + QLatin1String(".1");
+    QFile::remove(older);
+    QFile::rename(log, older);
+}
 
 // Both session files hold secrets (the password, the configuration's keys),
 // so only their owner may read them.
@@ -271,9 +297,18 @@ void Protocol::tryToConnect()
                                                QStringLiteral("--auth-user-pass"), authFile->fileName()}
         + management;
 
+    const QString dataFolder = makeDataFolder();
+    if (dataFolder.isEmpty()) {
+        qCCritical(lcTunnel) << "Unable to create the data folder";
+        tryToDisconect();
+        return;
+    }
+    process->setWorkingDirectory(dataFolder);
+    openVpnLog = dataFolder + QLatin1Char('/') + QLatin1String(logName);
+    rotateLog(openVpnLog);
     // What OpenVPN logs in this session starts here; on an unexpected end
     // the reason is read from that part only.
-    logStartSize = QFileInfo(QStringLiteral("openvpn.log")).size();
+    logStartSize = QFileInfo(openVpnLog).size();
 
     starting = true;
     process->start(Platform::openVpnProgramPath(), arguments, QIODevice::ReadWrite);

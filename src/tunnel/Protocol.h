@@ -113,5 +113,6 @@ private:
     QString startupError;
     QByteArray managementBuffer;
     QByteArray outputBuffer;
+    QString openVpnLog;
     qint64 logStartSize = 0;
 };

@@ -49,6 +49,12 @@ QList<qint64> ourOpenVpnPids()
     return pids;
 }
 
+// Where OpenVPN writes openvpn.log: the per-user data folder.
+QString dataLog()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
+}
+
 QStringList sessionFilesOnDisk()
 {
     QStringList found;
@@ -163,6 +169,7 @@ void tst_ProtocolVpn::initTestCase()
     privateTemp = new QTemporaryDir;
     QVERIFY(privateTemp->isValid());
     qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
     DevService::Options options = DevService::defaultOptions();
     options.vpnRemote = qEnvironmentVariable("VELMORA_TESTBED_SERVER");
@@ -184,8 +191,10 @@ void tst_ProtocolVpn::init()
 
 void tst_ProtocolVpn::cleanup()
 {
-    if (QTest::currentTestFailed() && QFile::exists(QStringLiteral("openvpn.log"))) {
-        QFile log(QStringLiteral("openvpn.log"));
+    // Nothing of the session lands in the folder the client runs in.
+    QVERIFY(!QFile::exists(QStringLiteral("openvpn.log")));
+    if (QTest::currentTestFailed() && QFile::exists(dataLog())) {
+        QFile log(dataLog());
         if (log.open(QIODevice::ReadOnly))
             qInfo().noquote() << "openvpn.log:\n" << log.readAll();
     }
@@ -260,7 +269,7 @@ void tst_ProtocolVpn::connectsAndCountsTraffic()
     // OpenVPN ended by itself on the management channel's signal, not by
     // our kill.
     QCOMPARE(capturedWarnings.count(QStringLiteral("OpenVPN did not end by itself; stopping it")), 0);
-    QFile log(QStringLiteral("openvpn.log"));
+    QFile log(dataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
     const QByteArray ending = logText.mid(logText.lastIndexOf("MANAGEMENT: Client connected"));

@@ -56,6 +56,12 @@ bool processExists(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0;
 }
 
+// Where OpenVPN (and the fake) write openvpn.log: the per-user data folder.
+QString dataLog()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
+}
+
 int fileMode(const QString &path)
 {
     struct stat info = {};
@@ -109,6 +115,8 @@ private slots:
     void reconnecting_data();
     void reconnecting();
     void leftoverSessionFolders();
+    void logPlace_data();
+    void logPlace();
 
 private:
     QString serve(const QStringList &steps, const QByteArray &tail = QByteArray());
@@ -137,6 +145,7 @@ void tst_Protocol::initTestCase()
     QVERIFY(privateTemp->isValid());
     qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
     QCOMPARE(QDir::tempPath(), QDir(privateTemp->path()).canonicalPath());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
     previousHandler = qInstallMessageHandler(captureMessage);
 }
 
@@ -144,8 +153,10 @@ void tst_Protocol::init()
 {
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
-    // OpenVPN (and the fake) write openvpn.log into the working directory.
+    // The folder the client runs in; nothing of the session may land here.
     QVERIFY(QDir::setCurrent(dir->path()));
+    QFile::remove(dataLog());
+    QFile::remove(dataLog() + QLatin1String(".1"));
     recordPath = dir->filePath(QStringLiteral("record.txt"));
     capturedLog.clear();
     filesBefore = sessionFilesOnDisk();
@@ -153,6 +164,9 @@ void tst_Protocol::init()
 
 void tst_Protocol::cleanup()
 {
+    const QStringList written
+        = QDir(dir->path()).entryList({QStringLiteral("openvpn.log*")}, QDir::AllEntries | QDir::Hidden);
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
     QDir::setCurrent(QDir::tempPath());
     delete dir;
     dir = nullptr;
@@ -492,7 +506,8 @@ void tst_Protocol::programEndsBySelf()
     QFETCH(QString, reason);
 
     if (!oldLog.isEmpty()) {
-        QFile log(QStringLiteral("openvpn.log"));
+        QDir().mkpath(QFileInfo(dataLog()).absolutePath());
+        QFile log(dataLog());
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write(oldLog);
     }
@@ -668,7 +683,7 @@ void tst_Protocol::orderlyStop()
     protocol.tryToDisconect();
     QCOMPARE(record().commands.mid(3), QStringList {QStringLiteral("signal SIGTERM")});
     QCOMPARE(countLog(QtWarningMsg, QStringLiteral("did not end by itself")), 0);
-    QFile log(QStringLiteral("openvpn.log"));
+    QFile log(dataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
     QVERIFY2(logText.contains("SIGTERM[hard,] received, process exiting"), logText.constData());
@@ -1103,6 +1118,64 @@ void tst_Protocol::leftoverSessionFolders()
     QDir(fresh).removeRecursively();
     QDir(other).removeRecursively();
     verifyReleased(rec);
+}
+
+// OpenVPN's log goes to the per-user data folder (owner-only), not the
+// folder the client runs in; a log over 1 MiB becomes openvpn.log.1 when
+// a session starts, one generation kept.
+void tst_Protocol::logPlace_data()
+{
+    QTest::addColumn<QByteArray>("oldLog");
+    QTest::addColumn<QByteArray>("olderLog"); // openvpn.log.1 before the session
+    QTest::addColumn<bool>("rotated");
+
+    const QByteArray big = QByteArray(1024 * 1024, 'x') + "\n";
+    QTest::newRow("no log yet") << QByteArray() << QByteArray() << false;
+    QTest::newRow("small log kept") << QByteArray("earlier session\n") << QByteArray() << false;
+    QTest::newRow("exactly 1 MiB kept") << QByteArray(1024 * 1024, 'y') << QByteArray() << false;
+    QTest::newRow("over 1 MiB rotated") << big << QByteArray() << true;
+    QTest::newRow("older generation replaced") << big << QByteArray("oldest\n") << true;
+}
+
+void tst_Protocol::logPlace()
+{
+    QFETCH(QByteArray, oldLog);
+    QFETCH(QByteArray, olderLog);
+    QFETCH(bool, rotated);
+
+    const QString folder = QFileInfo(dataLog()).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    auto writeFile = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    if (!oldLog.isEmpty())
+        QVERIFY(writeFile(dataLog(), oldLog));
+    if (!olderLog.isEmpty())
+        QVERIFY(writeFile(dataLog() + QLatin1String(".1"), olderLog));
+
+    Protocol protocol;
+    startAndWaitConnected(protocol, QStringList {"log this session\\n"} + upSteps);
+    const Record rec = record();
+    protocol.tryToDisconect();
+    verifyReleased(rec);
+
+    QCOMPARE(fileMode(folder), 0700);
+    QFile log(dataLog());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    QFile older(dataLog() + QLatin1String(".1"));
+    if (rotated) {
+        QVERIFY(logText.startsWith("this session\n"));
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), oldLog);
+    } else {
+        QVERIFY(logText.startsWith(oldLog + "this session\n"));
+        QCOMPARE(older.exists(), !olderLog.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Protocol)
