@@ -145,6 +145,8 @@ private slots:
     void otherAccountCannotCommand();
     void listenerOnManagementPort_data();
     void listenerOnManagementPort();
+    void serverLost_data();
+    void serverLost();
 
 private:
     QString configUrl() const;
@@ -466,6 +468,57 @@ void tst_ProtocolVpn::listenerOnManagementPort()
                  QStringLiteral("The management port 60505 is in use by another program."));
     }
     QCOMPARE(fakeClients, 0);
+    verifyReleased();
+}
+
+// The VPN server goes away while connected: OpenVPN reconnects (its
+// ping-restart), the session shows it is being restored, and either the
+// server comes back and the session goes on, or it is given up.
+void tst_ProtocolVpn::serverLost_data()
+{
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("comes back") << true;
+    QTest::newRow("gone for good") << false;
+}
+
+void tst_ProtocolVpn::serverLost()
+{
+    QFETCH(bool, comesBack);
+    Protocol protocol;
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy restoringSpy(&protocol, &Protocol::connectionRestoring);
+    QList<bool> restoringAtSample;
+    connect(&protocol, &Protocol::newTspSocketStats, this,
+            [&] { restoringAtSample.append(restoringSpy.count() % 2 == 1); });
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
+    // The limit for a lost tunnel, shortened for the test.
+    protocol.setTunnelUpTimeout(comesBack ? 60000 : 5000);
+
+    QVERIFY(testbed(QStringLiteral("server-stop")));
+    // The pushed ping-restart is 10 s.
+    QTRY_COMPARE_WITH_TIMEOUT(restoringSpy.count(), 1, 40000);
+    QCOMPARE(restoringSpy.at(0).at(0).toBool(), true);
+    if (comesBack) {
+        QVERIFY(testbed(QStringLiteral("server-start")));
+        QTRY_COMPARE_WITH_TIMEOUT(restoringSpy.count(), 2, 60000);
+        QCOMPARE(restoringSpy.at(1).at(0).toBool(), false);
+        QCOMPARE(disconnectedSpy.count(), 0);
+        QCOMPARE(connectedSpy.count(), 1); // the session went on, not a new one
+        const int samples = restoringAtSample.size();
+        QTRY_VERIFY_WITH_TIMEOUT(restoringAtSample.size() > samples, 15000);
+        protocol.tryToDisconect();
+        QCOMPARE(errorSpy.count(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The connection to the VPN server was lost."));
+        QCOMPARE(restoringSpy.count(), 2);
+    }
+    // No traffic is reported while the tunnel is down.
+    QVERIFY(!restoringAtSample.contains(true));
     verifyReleased();
 }
 

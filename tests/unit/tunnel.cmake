@@ -17,3 +17,5 @@ set_tests_properties(tst_Protocol PROPERTIES
     TIMEOUT 300
     SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+velmora_add_test(tst_ProtocolWindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ProtocolWindow.cpp LABELS gui)
