@@ -52,6 +52,8 @@ AppCore::AppCore(int &argc, char **argv)
     networkManager = new NetworkManager();
     ping = new Ping();
     protocol = new Protocol();
+    // What a client that crashed or was killed left in the temporary folder.
+    Protocol::removeLeftoverSessionFiles();
 
     showAction = new QAction(tr("Show"), this);
     startAction = new QAction(tr("Start"), this);
@@ -79,6 +81,8 @@ AppCore::AppCore(int &argc, char **argv)
     connect(protocol, &Protocol::disconnected, mainWindow, &MainDialogWindow::disconnected);
     connect(protocol, &Protocol::connected, this, &AppCore::vpnStarted);
     connect(protocol, &Protocol::disconnected, this, &AppCore::vpnStoped);
+    connect(protocol, &Protocol::connectionRestoring, mainWindow, &MainDialogWindow::connectionRestoring);
+    connect(protocol, &Protocol::connectionRestoring, this, &AppCore::vpnRestoring);
     connect(this, &AppCore::serverDataReady, mainWindow, &MainDialogWindow::processServerList);
     connect(this, &AppCore::serverListError, mainWindow, &MainDialogWindow::serverListErrorOcured);
     connect(networkManager, &NetworkManager::startUpResponceFinished, this, &AppCore::processStartupReply);

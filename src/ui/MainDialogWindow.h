@@ -60,6 +60,7 @@ signals:
 public slots:
     void disconnected();
     void connected();
+    void connectionRestoring(bool restoring);
     void serverErrorOcured(QString message);
     void processServerList();
     void serverListErrorOcured();

@@ -181,3 +181,9 @@ void MainDialogWindow::showIdleServersPage()
     ui->stackedWidgetConnectProccess->setCurrentIndex(0);
     ui->stackedWidgetConnectedState->setCurrentIndex(0);
 }
+
+void MainDialogWindow::connectionRestoring(bool restoring)
+{
+    const QString server = currentServer.name + QLatin1Char('/') + currentServer.hostname;
+    ui->labelHostNameCountry->setText(restoring ? tr("Restoring the connection...") : server);
+}

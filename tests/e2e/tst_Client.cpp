@@ -70,7 +70,7 @@ int openVpnChildren()
 // Files the tunnel driver left in the temporary folder.
 QStringList sessionFiles()
 {
-    return QDir(sessionTmp->path()).entryList(QDir::Files | QDir::Hidden);
+    return QDir(sessionTmp->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 QAction *trayAction(const QString &initialText)
@@ -356,7 +356,8 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(openVpnChildren(), 0);
         QVERIFY(!QFile::exists(marker));
-        QVERIFY(sessionFiles().isEmpty());
+        // The marker's own folder is the only thing in the temporary folder.
+        QCOMPARE(sessionFiles(), QStringList {QFileInfo(markerDir.path()).fileName()});
         QVERIFY(!trayAction(QStringLiteral("Start"))->text().startsWith(QStringLiteral("Connected to ")));
         qunsetenv("VELMORA_MARKER_FILE");
     }
