@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QMap>
 #include <QPixmap>
@@ -41,6 +42,12 @@ void readLoginReply(const QJsonDocument &reply, const QString &accountEmail, con
 
 // Resizes serverList to the reply's servers and rewrites every record.
 void readServerListReply(const QJsonDocument &reply, ServerList &serverList);
+
+// The picture in a flag image body, or a null image when it does not
+// decode or declares a side longer than flagSideLimit pixels (checked
+// before anything is decoded).
+extern const int flagSideLimit;
+QImage readFlagImage(const QByteArray &body);
 
 // The flag for one finished image reply: the placeholder when the reply
 // failed, the decoded body otherwise (empty if it does not decode), scaled

@@ -5,7 +5,8 @@ if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
     velmora_add_openvpn_test(tst_Client ${CMAKE_CURRENT_LIST_DIR}/tst_Client.cpp)
 
     set(plainScenarios startupEqualVersion startupUpdateOffered startupFailure wrongPasswordRefillsFromSettings
-        rememberOnThenOff accessWithoutConnection serversLoaded trayOnCloseKeepsRunning trayActionsConnectedOnce)
+        rememberOnThenOff accessWithoutConnection serversLoaded trayOnCloseKeepsRunning trayActionsConnectedOnce
+        startupWindowEscapeEnds startupNeverAnswers closeWhileSigningIn mainWindowEscapeEnds)
     foreach(scenario ${plainScenarios})
         add_test(NAME e2e_${scenario}
             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-netns.sh

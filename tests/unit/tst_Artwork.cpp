@@ -4,8 +4,6 @@
 #include <QMovie>
 #include <QTest>
 
-#include "UiResources.h"
-
 // Every image the windows name must be compiled in, decode, and have the
 // size the forms show it at (double for the "@2x" files).
 class tst_Artwork : public QObject
@@ -13,7 +11,6 @@ class tst_Artwork : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ensureUiResources(); }
     void imageDecodesAtShownSize_data();
     void imageDecodesAtShownSize();
     void loadingAnimationHasSeveralFrames();
