@@ -479,6 +479,10 @@ int main(int argc, char *argv[])
 {
     const QString scenario = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
+    // OpenVPN writes its log into the working folder; keep it out of the tree.
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+
     // The tunnel driver's files go to a folder this test can look into.
     QTemporaryDir tmp;
     sessionTmp = &tmp;
