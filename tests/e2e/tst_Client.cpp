@@ -239,6 +239,30 @@ private slots:
         QVERIFY(!visibleWindow("MainDialogWindow"));
     }
 
+    // A second sign-in finds no servers: the panel asks for a choice and
+    // neither the button nor the tray's Start starts a session.
+    void noServerNothingStarts()
+    {
+        QVERIFY(signInAndLoadServers());
+        setTrayOption(true);
+        auto *logOut = main->findChild<QListWidget *>(QStringLiteral("listWidgetLogOut"));
+        emit logOut->itemClicked(logOut->item(0));
+        service->setHandler(QStringLiteral("/v1/servers"),
+                            [](const DevRequest &, DevResponse &response) { response.body = R"({"servers": []})"; });
+        QVERIFY(signInAndLoadServers());
+        QCOMPARE(labelText(main, "labelCurrentServerName"), QStringLiteral("Please chose\nserver first"));
+        QVERIFY(!click(main, "pushButtonConnect"));
+
+        // The tray still offers Start from the first session's choice.
+        QVERIFY(trayAction(QStringLiteral("Start"))->isEnabled());
+        service->clearRequests();
+        trayAction(QStringLiteral("Start"))->trigger();
+        QTest::qWait(1000);
+        QVERIFY(service->requests().isEmpty());
+        QCOMPARE(openVpnChildren(), 0);
+        QCOMPARE(page(main, "stackedWidgetConnectProccess"), 0);
+    }
+
     void wrongPasswordRefillsFromSettings()
     {
         writeLoginSettings(QLatin1String(demoUser), QLatin1String(demoPassword), true, organisation, application);
