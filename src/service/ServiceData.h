@@ -50,8 +50,8 @@ extern const int flagSideLimit;
 QImage readFlagImage(const QByteArray &body);
 
 // The flag for one finished image reply: the placeholder when the reply
-// failed, the decoded body otherwise (empty if it does not decode), scaled
-// to exactly 32 by 24 pixels.
+// failed, the decoded body otherwise (empty if readFlagImage refuses it),
+// scaled to exactly 32 by 24 pixels.
 QPixmap flagImageFromReply(bool replyFailed, const QByteArray &body);
 
 // Stores image under hostname only if some record of serverList has that
