@@ -276,6 +276,55 @@ void DevService::setBody(const QString &endpoint, const QString &kind)
         bodyOverrides.insert(endpoint, kind);
 }
 
+void DevService::setHugeFlag(bool huge)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    hugeFlag = huge;
+}
+
+namespace {
+
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+    return out;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    return bigEndian(static_cast<quint32>(data.size())) + typed + bigEndian(pngCrc(typed));
+}
+
+} // namespace
+
+QByteArray DevService::hugeFlagPng()
+{
+    static const QByteArray png = [] {
+        const int rowBytes = 1 + (hugeFlagSide + 7) / 8; // filter byte, then one bit per pixel
+        // qCompress puts the length in front of the zlib stream PNG wants.
+        const QByteArray pixels = qCompress(QByteArray(rowBytes * hugeFlagSide, '\0'), 9).mid(4);
+        QByteArray header = bigEndian(hugeFlagSide) + bigEndian(hugeFlagSide);
+        header += QByteArray("\x01\x00\x00\x00\x00", 5); // 1 bit, grey, deflate, no filter, not interlaced
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", pixels)
+            + pngChunk("IEND", QByteArray());
+    }();
+    return png;
+}
+
 void DevService::setDelayMs(int ms)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -394,6 +443,7 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
     int status = 0;
     QString bodyKind;
     bool slow = false;
+    bool huge = false;
     bool headersRequired = true;
     Handler custom;
     std::function<void(const QString &)> log;
@@ -404,6 +454,7 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
         status = statusOverrides.value(endpoint);
         bodyKind = bodyOverrides.value(endpoint);
         slow = slowInstaller;
+        huge = hugeFlag;
         headersRequired = requireHeaders;
         custom = handlers.value(request.path);
         log = logger;
@@ -445,8 +496,18 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
                                      return sink.write(body->constData() + offset, piece);
                                  });
         return;
+    } else if (bodyKind == QLatin1String("endless")) {
+        // No length announced and no end: only the client can stop it.
+        res.status = 200;
+        res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
+            static const std::string piece(16384, 'x');
+            return !stopping && sink.write(piece.data(), piece.size());
+        });
+        return;
     } else {
         answer = builtIn(endpoint, request, baseUrlFor(req, boundPort));
+        if (answer.status == 200 && endpoint == QLatin1String("flag") && huge)
+            answer.body = hugeFlagPng();
         if (answer.status == 200 && bodyKind == QLatin1String("empty"))
             answer.body.clear();
         else if (answer.status == 200 && bodyKind == QLatin1String("broken"))

@@ -101,7 +101,10 @@ public:
 
     // Failure settings, per endpoint (see endpointNames()).
     void setStatus(const QString &endpoint, int code); // 0 clears
-    void setBody(const QString &endpoint, const QString &kind); // "empty", "broken", or "" to clear
+    // "empty", "broken", "endless" (a body that never ends), or "" to clear.
+    void setBody(const QString &endpoint, const QString &kind);
+    // Every flag becomes hugeFlagPng().
+    void setHugeFlag(bool huge);
     void setDelayMs(int ms); // every endpoint
     void setDelayMs(const QString &endpoint, int ms);
     void setSlowInstaller(bool slow);
@@ -121,6 +124,10 @@ public:
 
     // The installer body the service hands out.
     static QByteArray installerBody(bool slow);
+    // A valid PNG of some tens of kilobytes that declares a picture of
+    // hugeFlagSide pixels a side (one bit per pixel, all black).
+    static const int hugeFlagSide = 20000;
+    static QByteArray hugeFlagPng();
 
 private:
     void dispatch(const httplib::Request &req, httplib::Response &res);
@@ -151,6 +158,7 @@ private:
     QMap<QString, int> delays;
     int allDelayMs = 0;
     bool slowInstaller = false;
+    bool hugeFlag = false;
     bool requireHeaders = true;
     QMap<QString, Handler> handlers;
     QList<DevRequest> received;

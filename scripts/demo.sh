@@ -25,6 +25,10 @@ sh "$here/scripts/setup-deps.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target velmora-demo velmora-devservice velmora-demo-tour
 
+# OpenVPN writes its log into the client's working folder: the build tree,
+# not wherever the script was started from.
+cd "$build"
+
 cleanup() {
     set +e
     [ -n "$devservicePid" ] && kill "$devservicePid" 2>/dev/null

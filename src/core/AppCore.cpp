@@ -10,7 +10,6 @@
 #include "Protocol.h"
 #include "SettingsStore.h"
 #include "StartupWindow.h"
-#include "UiResources.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -42,7 +41,6 @@ void addBuildCaCertificates()
 AppCore::AppCore(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    ensureUiResources();
     addBuildCaCertificates();
 
     loginWindow = new LoginDialogWindow();
@@ -93,6 +91,10 @@ AppCore::AppCore(int &argc, char **argv)
     connect(networkManager, &NetworkManager::serverListErrorOccured, this, &AppCore::serverListErrorOccured);
     connect(this, &AppCore::quitAction, protocol, &Protocol::tryToDisconect);
     connect(this, &AppCore::quitAction, this, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    // The splash is the only window while the service is asked; closing it
+    // (or Escape) must end the application, not leave it running unseen.
+    connect(startupWindow, &StartupWindow::quitAction, this, &AppCore::tryToCloseStartupWindow);
 
     // Why a session ended reaches the user, and the service gets one report
     // of it. The tunnel driver only reports endings that OpenVPN caused.
@@ -149,6 +151,15 @@ void AppCore::startupErrorOcurred()
     emit quitAction();
 }
 
+void AppCore::tryToCloseStartupWindow()
+{
+    qCDebug(lcCore) << "Startup window closed; leaving";
+    // A reply that still arrives must not bring up another window.
+    disconnect(networkManager, &NetworkManager::startUpResponceFinished, this, &AppCore::processStartupReply);
+    disconnect(networkManager, &NetworkManager::startupErrorOccurred, this, &AppCore::startupErrorOcurred);
+    emit quitAction();
+}
+
 void AppCore::loginErrorOccurred()
 {
     loginWindow->close();
@@ -172,6 +183,8 @@ void AppCore::processStartupReply()
     QCoreApplication::setOrganizationDomain(domain);
     QCoreApplication::setApplicationName(QLatin1String(productName));
 
+    // The controller's own close is no request to quit.
+    disconnect(startupWindow, &StartupWindow::quitAction, this, &AppCore::tryToCloseStartupWindow);
     startupWindow->close();
 
     const QString offeredVersion = startupData[QStringLiteral("version")];
@@ -222,9 +235,10 @@ void AppCore::processLoginReply()
     const QString app = QLatin1String(productName);
 
     remember = loginWindow->isRememberMeChecked();
-    const QMap<QString, QString> credentials = loginWindow->getLoginData();
-    userName = credentials.value(QStringLiteral("username"));
-    password = credentials.value(QStringLiteral("password"));
+    // The credentials the request was sent with: the form may have been
+    // closed (and emptied) while the reply was on its way.
+    userName = loginData.value(QStringLiteral("account"));
+    password = loginData.value(QStringLiteral("password"));
     if (remember)
         writeLoginSettings(userName, password, true, org, app);
     else
@@ -291,7 +305,12 @@ void AppCore::saveMainWindowSettings()
 
 void AppCore::tryToStartOvpn()
 {
+    const QString ovpn = mainWindow->getCurrentServerOvpn();
+    if (ovpn.isEmpty()) {
+        qCWarning(lcCore) << "No server chosen; nothing to connect to";
+        return;
+    }
     startAction->setEnabled(false);
     stopAction->setEnabled(false);
-    protocol->startConnection(userName, password, mainWindow->getCurrentServerOvpn());
+    protocol->startConnection(userName, password, ovpn);
 }

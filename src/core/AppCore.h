@@ -51,6 +51,7 @@ private slots:
     void requestLogin();
     void requestServerList();
     void serverDataComplited();
+    void tryToCloseStartupWindow();
     void tryToCloseLoginWindow(bool _needExit);
     void tryToCloseMainWindow(bool _needExit);
     void tryToCloseUpdateWindow();

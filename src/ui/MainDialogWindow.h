@@ -65,6 +65,9 @@ public slots:
     void processServerList();
     void serverListErrorOcured();
     void newStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived);
+    // Escape closes the window like its close button, so the controller
+    // always hears about it.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,7 +1,6 @@
 #include "NewUpdateDialogWindow.h"
 #include "Platform.h"
 #include "ServiceRequest.h"
-#include "UiResources.h"
 #include "ui_NewUpdateDialogWindow.h"
 
 #include <QCloseEvent>
@@ -20,7 +19,7 @@ const char productName[] = "velmora";
 
 NewUpdateDialogWindow::NewUpdateDialogWindow(QWidget *parent)
     : QDialog(parent)
-    , ui((ensureUiResources(), new Ui::NewUpdateDialogWindow))
+    , ui(new Ui::NewUpdateDialogWindow)
     , accessManager(new QNetworkAccessManager)
 {
     ui->setupUi(this);

@@ -8,6 +8,7 @@ if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
 
     set(plainScenarios startupEqualVersion startupUpdateOffered startupFailure wrongPasswordRefillsFromSettings
         rememberOnThenOff accessWithoutConnection serversLoaded trayOnCloseKeepsRunning trayActionsConnectedOnce
+        startupWindowEscapeEnds startupNeverAnswers closeWhileSigningIn mainWindowEscapeEnds noServerNothingStarts
         connectRefusedConfiguration)
     foreach(scenario ${plainScenarios})
         add_test(NAME e2e_${scenario}
