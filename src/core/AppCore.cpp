@@ -11,6 +11,7 @@
 #include "SettingsStore.h"
 #include "StartupWindow.h"
 #include "UiResources.h"
+#include "UpdateCheck.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -169,13 +170,11 @@ void AppCore::processStartupReply()
 
     startupWindow->close();
 
+    // Only a newer version whose installer lies at a plain host's path is
+    // offered; anything else from the service is ignored.
     const QString offeredVersion = startupData[QStringLiteral("version")];
-    if (offeredVersion != clientVersion()) {
-        // The domain starts with "https://www2."; what follows names the
-        // installer folder and file.
-        const QString site = domain.mid(13);
-        const QString address
-            = BuildConfig::installerBaseUrl() + QStringLiteral("/%1/%2_installer.exe").arg(site, site);
+    const QString address = UpdateCheck::installerAddress(BuildConfig::installerBaseUrl(), domain);
+    if (UpdateCheck::isNewerVersion(offeredVersion, clientVersion()) && !address.isEmpty()) {
         updateWindow->setModal(true);
         updateWindow->setVersion(offeredVersion);
         updateWindow->setDownloadUrl(address);
