@@ -114,7 +114,8 @@ private:
     // Starts program as account (through setpriv for another user), with
     // the account's own folders.
     std::unique_ptr<Started> startAs(const Account &account, const QString &program,
-                                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+                                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                                     const QStringList &arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -123,16 +124,23 @@ private:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), account.homeDir + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), account.homeDir + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Every account shares one temporary folder, as they share /tmp,
+        // but this one is the test's own and goes away with it.
+        if (!sharedTmpDir.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), sharedTmpDir);
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.core.info=true"));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(channels);
         if (account.uid == ::geteuid()) {
             process->setProgram(program);
+            process->setArguments(arguments);
         } else {
             const QString id = QString::number(account.uid);
             process->setProgram(setprivPath);
-            process->setArguments({QStringLiteral("--reuid"), id, QStringLiteral("--regid"), id,
-                                   QStringLiteral("--clear-groups"), program});
+            const QStringList setprivArguments
+                = {QStringLiteral("--reuid"),        id,     QStringLiteral("--regid"), id,
+                   QStringLiteral("--clear-groups"), program};
+            process->setArguments(setprivArguments + arguments);
         }
         process->start();
         process->waitForStarted();
@@ -155,6 +163,7 @@ private:
 
     QString setprivPath;
     std::unique_ptr<QTemporaryDir> accountsDir;
+    QString sharedTmpDir;
 
 private slots:
     void hashedKeyIsLowerHexSha1()
@@ -271,12 +280,21 @@ private slots:
         QVERIFY(accountsDir->isValid());
         // Other users may pass through, not look in.
         QVERIFY(::chmod(QFile::encodeName(accountsDir->path()).constData(), 0711) == 0);
+        sharedTmpDir = accountsDir->filePath(QStringLiteral("tmp"));
+        QVERIFY(::mkdir(QFile::encodeName(sharedTmpDir).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(sharedTmpDir).constData(), 01777) == 0);
 
         Account alice;
         Account bob;
         QVERIFY(makeAccount(61001, alice));
         QVERIFY(makeAccount(61002, bob));
         const QString probe = QStringLiteral(VELMORA_PROBE_PATH);
+
+        // Bob first takes every shared name a guard might use for Alice,
+        // and holds the semaphores.
+        auto squatter = startAs(bob, probe, QProcess::ForwardedErrorChannel,
+                                {QStringLiteral("--squat-for"), QString::number(alice.uid)});
+        QVERIFY2(squatter->waitForLine(QStringLiteral("squatting")), qPrintable(squatter->lines().join('|')));
 
         auto alice1 = startAs(alice, probe);
         QVERIFY2(alice1->waitForLine(QStringLiteral("running")), qPrintable(alice1->lines().join('|')));
@@ -328,6 +346,8 @@ private slots:
         self.homeDir = dirs.filePath(QStringLiteral("home"));
         QVERIFY(::mkdir(QFile::encodeName(self.runtimeDir).constData(), 0700) == 0);
         QVERIFY(QDir().mkpath(self.homeDir));
+        sharedTmpDir = dirs.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(sharedTmpDir));
         const QString client = QStringLiteral(VELMORA_CLIENT_PATH);
         const QString probe = QStringLiteral(VELMORA_PROBE_PATH);
 
