@@ -27,8 +27,9 @@ void bringToFront(AppCore &app)
         }
     }
     if (!window) {
-        QMetaObject::invokeMethod(&app, "trayIconDoubleClicked", Qt::DirectConnection,
-                                  Q_ARG(QSystemTrayIcon::ActivationReason, QSystemTrayIcon::DoubleClick));
+        if (!QMetaObject::invokeMethod(&app, "trayIconDoubleClicked", Qt::DirectConnection,
+                                       Q_ARG(QSystemTrayIcon::ActivationReason, QSystemTrayIcon::DoubleClick)))
+            qCWarning(lcCore) << "Another start: the window could not be brought back";
         window = QApplication::activeModalWidget();
         for (QWidget *candidate : QApplication::topLevelWidgets()) {
             if (!window && candidate->isWindow() && candidate->isVisible() && candidate->windowType() != Qt::Popup)
