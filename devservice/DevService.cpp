@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include <chrono>
 
 namespace {
@@ -91,13 +94,40 @@ DevService::Options DevService::defaultOptions()
     o.certFile = certDir + QStringLiteral("/localhost.crt");
     o.keyFile = certDir + QStringLiteral("/localhost.key");
     o.vpnCaFile = certDir + QStringLiteral("/ca.crt");
+    o.signingKeyFile = certDir + QStringLiteral("/installer-signing.key");
     return o;
 }
 
 QStringList DevService::endpointNames()
 {
-    return {QStringLiteral("startup"), QStringLiteral("login"), QStringLiteral("servers"), QStringLiteral("report"),
-            QStringLiteral("flag"),    QStringLiteral("ovpn"),  QStringLiteral("crt"),     QStringLiteral("installer")};
+    return {QStringLiteral("startup"), QStringLiteral("login"),     QStringLiteral("servers"),
+            QStringLiteral("report"),  QStringLiteral("flag"),      QStringLiteral("ovpn"),
+            QStringLiteral("crt"),     QStringLiteral("installer"), QStringLiteral("signature")};
+}
+
+QByteArray DevService::signature(const QByteArray &data, const QString &keyFile)
+{
+    QByteArray pem;
+    if (!readFile(keyFile, pem))
+        return QByteArray();
+    BIO *bio = BIO_new_mem_buf(pem.constData(), pem.size());
+    EVP_PKEY *key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!key)
+        return QByteArray();
+    QByteArray result(64, '\0');
+    size_t length = static_cast<size_t>(result.size());
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    const bool signedOk = context && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key) == 1
+        && EVP_DigestSign(context, reinterpret_cast<unsigned char *>(result.data()), &length,
+                          reinterpret_cast<const unsigned char *>(data.constData()), static_cast<size_t>(data.size()))
+            == 1;
+    EVP_MD_CTX_free(context);
+    EVP_PKEY_free(key);
+    if (!signedOk)
+        return QByteArray();
+    result.truncate(static_cast<int>(length));
+    return result;
 }
 
 QByteArray DevService::installerBody(bool slow)
@@ -337,6 +367,12 @@ void DevService::setDelayMs(const QString &endpoint, int ms)
     delays.insert(endpoint, ms);
 }
 
+void DevService::setStalledInstaller(bool stalled)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    stalledInstaller = stalled;
+}
+
 void DevService::setSlowInstaller(bool slow)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -402,6 +438,7 @@ bool DevService::pause(int ms) const
 QString DevService::endpointFor(const QString &path) const
 {
     static const QRegularExpression installerPattern(QStringLiteral("^/([^/]*)/\\1_installer\\.exe$"));
+    static const QRegularExpression signaturePattern(QStringLiteral("^/([^/]*)/\\1_installer\\.exe\\.sig$"));
     if (path == QLatin1String("/v1/startup"))
         return QStringLiteral("startup");
     if (path == QLatin1String("/v1/login"))
@@ -418,6 +455,8 @@ QString DevService::endpointFor(const QString &path) const
         return QStringLiteral("crt");
     if (installerPattern.match(path).hasMatch())
         return QStringLiteral("installer");
+    if (signaturePattern.match(path).hasMatch())
+        return QStringLiteral("signature");
     return QString();
 }
 
@@ -444,6 +483,7 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
     QString bodyKind;
     bool slow = false;
     bool huge = false;
+    bool stalled = false;
     bool headersRequired = true;
     Handler custom;
     std::function<void(const QString &)> log;
@@ -455,6 +495,7 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
         bodyKind = bodyOverrides.value(endpoint);
         slow = slowInstaller;
         huge = hugeFlag;
+        stalled = stalledInstaller;
         headersRequired = requireHeaders;
         custom = handlers.value(request.path);
         log = logger;
@@ -483,6 +524,18 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
         answer.body = errorBody(QStringLiteral("failure requested for %1").arg(endpoint));
     } else if (custom) {
         custom(request, answer);
+    } else if (endpoint == QLatin1String("installer") && stalled && bodyKind.isEmpty()) {
+        // The first piece, then silence until the service stops.
+        const auto body = std::make_shared<QByteArray>(installerBody(false));
+        res.status = 200;
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [this, body](size_t offset, httplib::DataSink &sink) {
+                                             if (offset == 0)
+                                                 return sink.write(body->constData(), 16);
+                                             while (pause(50)) { }
+                                             return false;
+                                         });
+        return;
     } else if (endpoint == QLatin1String("installer") && slow && bodyKind.isEmpty()) {
         // Small pieces with pauses, so a download can be cancelled half-way.
         const auto body = std::make_shared<QByteArray>(installerBody(true));
@@ -505,7 +558,7 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
         });
         return;
     } else {
-        answer = builtIn(endpoint, request, baseUrlFor(req, boundPort));
+        answer = builtIn(endpoint, request, baseUrlFor(req, boundPort), slow);
         if (answer.status == 200 && endpoint == QLatin1String("flag") && huge)
             answer.body = hugeFlagPng();
         if (answer.status == 200 && bodyKind == QLatin1String("empty"))
@@ -528,7 +581,8 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
     res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
 }
 
-DevResponse DevService::builtIn(const QString &endpoint, const DevRequest &request, const QByteArray &baseUrl) const
+DevResponse DevService::builtIn(const QString &endpoint, const DevRequest &request, const QByteArray &baseUrl,
+                                bool slow) const
 {
     DevResponse answer;
     const bool isGet = request.method == QLatin1String("GET");
@@ -645,6 +699,13 @@ DevResponse DevService::builtIn(const QString &endpoint, const DevRequest &reque
     } else if (endpoint == QLatin1String("installer") && isGet) {
         answer.contentType = "application/octet-stream";
         answer.body = installerBody(false);
+    } else if (endpoint == QLatin1String("signature") && isGet) {
+        // Signs what the installer endpoint serves right now.
+        answer.contentType = "application/octet-stream";
+        answer.body
+            = options.signingKeyFile.isEmpty() ? QByteArray() : signature(installerBody(slow), options.signingKeyFile);
+        if (answer.body.isEmpty())
+            notFound();
     } else {
         notFound();
     }

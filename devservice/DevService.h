@@ -68,6 +68,7 @@ public:
         QString vpnRemote = QStringLiteral("10.200.0.1:1194"); // HOST:PORT put into the configurations
         QString vpnCaFile; // CA put inline into the configurations
         QString offerVersion; // empty: the version in service.json
+        QString signingKeyFile; // Ed25519 private key (PEM) that signs the installer; none: no signature served
         QString flagDir = QStringLiteral("/usr/share/iso-flags-png-320x240");
     };
 
@@ -108,6 +109,9 @@ public:
     void setDelayMs(int ms); // every endpoint
     void setDelayMs(const QString &endpoint, int ms);
     void setSlowInstaller(bool slow);
+    // The installer sends its first bytes and then nothing more until the
+    // service stops: a download that stalls.
+    void setStalledInstaller(bool stalled);
     // Whether requests without the three service headers are refused (on by default).
     void setRequireHeaders(bool required);
     // Replaces the answer for one path (exact match, any method); an empty
@@ -128,10 +132,13 @@ public:
     // hugeFlagSide pixels a side (one bit per pixel, all black).
     static const int hugeFlagSide = 20000;
     static QByteArray hugeFlagPng();
+    // A detached Ed25519 signature (64 raw bytes) of data with the PEM
+    // private key in keyFile, as served at "<installer>.sig"; empty on failure.
+    static QByteArray signature(const QByteArray &data, const QString &keyFile);
 
 private:
     void dispatch(const httplib::Request &req, httplib::Response &res);
-    DevResponse builtIn(const QString &endpoint, const DevRequest &request, const QByteArray &baseUrl) const;
+    DevResponse builtIn(const QString &endpoint, const DevRequest &request, const QByteArray &baseUrl, bool slow) const;
     QString endpointFor(const QString &path) const;
     bool pause(int ms) const;
     void load();
@@ -159,6 +166,7 @@ private:
     int allDelayMs = 0;
     bool slowInstaller = false;
     bool hugeFlag = false;
+    bool stalledInstaller = false;
     bool requireHeaders = true;
     QMap<QString, Handler> handlers;
     QList<DevRequest> received;

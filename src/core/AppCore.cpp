@@ -10,6 +10,7 @@
 #include "Protocol.h"
 #include "SettingsStore.h"
 #include "StartupWindow.h"
+#include "UpdateCheck.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -187,13 +188,11 @@ void AppCore::processStartupReply()
     disconnect(startupWindow, &StartupWindow::quitAction, this, &AppCore::tryToCloseStartupWindow);
     startupWindow->close();
 
+    // Only a newer version whose installer lies at a plain host's path is
+    // offered; anything else from the service is ignored.
     const QString offeredVersion = startupData[QStringLiteral("version")];
-    if (offeredVersion != clientVersion()) {
-        // The domain starts with "https://www2."; what follows names the
-        // installer folder and file.
-        const QString site = domain.mid(13);
-        const QString address
-            = BuildConfig::installerBaseUrl() + QStringLiteral("/%1/%2_installer.exe").arg(site, site);
+    const QString address = UpdateCheck::installerAddress(BuildConfig::installerBaseUrl(), domain);
+    if (UpdateCheck::isNewerVersion(offeredVersion, clientVersion()) && !address.isEmpty()) {
         updateWindow->setModal(true);
         updateWindow->setVersion(offeredVersion);
         updateWindow->setDownloadUrl(address);

@@ -1,4 +1,5 @@
 #include "AppCore.h"
+#include "ClientFront.h"
 #include "RunGuard.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,11 @@
 int main(int argc, char *argv[])
 {
     RunGuard guard(QStringLiteral("velmora"));
-    if (!guard.tryToRun())
+    if (!guard.tryToRun()) {
+        // Ends at once either way; the running client comes to the front.
+        guard.askRunningInstanceToShow();
         return 0;
+    }
 
     QCoreApplication::setSetuidAllowed(true);
 
@@ -16,6 +20,7 @@ int main(int argc, char *argv[])
     {
         AppCore app(argc, argv);
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        guard.listenForAnotherStart([&app] { bringClientToFront(app); });
         result = app.exec();
     }
     return result;

@@ -22,9 +22,18 @@ void setAutorunEntry(const QString &applicationName, bool enabled);
 // Full path of the OpenVPN program shipped beside the client.
 QString openVpnProgramPath();
 
-// Starts a downloaded installer detached from the client. Returns false if
-// it could not be started.
+// Starts a downloaded, verified installer detached from the client, by its
+// absolute path and with its own folder as the working folder. Returns false
+// if it could not be started. Goes through the starter set below, if any.
 bool startInstaller(const QString &filePath);
+
+// Replaces what startInstaller() does, so a test can see which file would
+// be started without running anything. An empty function restores the
+// real start.
+void setInstallerStarter(std::function<bool(const QString &filePath)> starter);
+
+// The real start, one implementation per OS.
+bool startInstallerProcess(const QString &filePath);
 
 // Calls handler on the GUI thread when the system asks the process to end
 // (SIGTERM, SIGINT and SIGHUP on Unix, e.g. at log-out), so the client can
