@@ -1,4 +1,5 @@
 #include "AppCore.h"
+#include "HighDpi.h"
 #include "RunGuard.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
         return 0;
 
     QCoreApplication::setSetuidAllowed(true);
+    useHighDpiScaling();
 
     int result = 0;
     {

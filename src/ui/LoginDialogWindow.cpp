@@ -26,6 +26,7 @@ LoginDialogWindow::LoginDialogWindow(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
+    setUpAccessibility();
 }
 
 LoginDialogWindow::~LoginDialogWindow()

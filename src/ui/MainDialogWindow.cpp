@@ -74,6 +74,7 @@ MainDialogWindow::MainDialogWindow(QWidget *parent)
     sessionTimerRunning = false;
 
     initChart();
+    setUpAccessibility();
 }
 
 MainDialogWindow::~MainDialogWindow()

@@ -85,6 +85,7 @@ void MainDialogWindow::processServerList()
         table->setItem(i, 1, nameItem);
         table->setItem(i, 2, pingItem);
     }
+    nameServerRows();
 
     if (lastServer.isEmpty()) {
         const int best = MainWindowRules::bestServerIndex(pings);
