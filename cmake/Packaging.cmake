@@ -11,13 +11,24 @@ include(GNUInstallDirs)
 # folder; bin/velmora is a relative link to it. The openvpn/ folder holds the
 # private OpenVPN copy that the package's postinst makes (velmora-openvpn-setup).
 set(velmoraAppDir lib/velmora)
+# Relocations resolved at start and made read-only, as Debian builds programs.
+target_link_options(velmora PRIVATE LINKER:-z,relro LINKER:-z,now)
 install(TARGETS velmora RUNTIME DESTINATION ${velmoraAppDir})
+# A stripped install also drops the sections strip leaves (as dh_strip does).
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${velmoraAppDir}/velmora\")
+    endif()
+")
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/velmora-openvpn-setup DESTINATION ${velmoraAppDir})
 install(CODE "
     set(binDir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     file(MAKE_DIRECTORY \"\${binDir}\")
     file(CREATE_LINK ../${velmoraAppDir}/velmora \"\${binDir}/velmora\" SYMBOLIC)
 ")
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME velmora)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/velmora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/velmora.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 
@@ -41,12 +52,15 @@ set(CPACK_PACKAGE_NAME "velmora")
 set(CPACK_PACKAGE_VENDOR "Velmora Networks Ltd.")
 set(CPACK_PACKAGE_CONTACT "velmora developers <dev@velmora.net>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop VPN client for the velmora service")
-set(CPACK_PACKAGE_DESCRIPTION "velmora signs in to the velmora subscription service, lists its VPN \
-servers with their measured round-trip times and connects to the one you choose, through OpenVPN. \
-While connected it shows the session time, the traffic totals and a live chart.
+# Lines of the extended description stay under 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "velmora signs in to the velmora subscription service, lists its VPN
+servers with their measured round-trip times and connects to the one you
+choose, through OpenVPN. While connected it shows the session time, the
+traffic totals and a live chart.
 
-Members of the group velmora may connect: the package makes a private copy of \
-OpenVPN that only they may run, holding the network capability a tunnel needs.")
+Members of the group velmora may connect: the package makes a private copy
+of OpenVPN that only they may run, holding the network capability a tunnel
+needs.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

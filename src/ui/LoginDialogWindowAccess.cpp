@@ -1,10 +1,10 @@
 // What screen readers say for the login window's controls, and the focus
 // ring for keyboard users.
+#include "FocusRing.h"
 #include "LoginDialogWindow.h"
 #include "ui_LoginDialogWindow.h"
 
 #include <QApplication>
-#include <QFocusFrame>
 
 void LoginDialogWindow::setUpAccessibility()
 {
@@ -15,10 +15,5 @@ void LoginDialogWindow::setUpAccessibility()
     ui->pushButtonAndroid->setAccessibleName(tr("Get the app on Google Play"));
     ui->labelForgotPassword->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 
-    // The form's flat buttons draw no focus of their own; this ring follows
-    // the focus so a keyboard user always sees where it is.
-    auto *ring = new QFocusFrame(this);
-    ring->setObjectName(QStringLiteral("focusFrame"));
-    connect(qApp, &QApplication::focusChanged, ring,
-            [this, ring](QWidget *, QWidget *now) { ring->setWidget(now && now->window() == this ? now : nullptr); });
+    followFocusWithRing(this);
 }

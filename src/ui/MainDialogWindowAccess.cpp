@@ -1,10 +1,10 @@
 // What screen readers say for the main window's controls, and the keyboard
 // road through it.
+#include "FocusRing.h"
 #include "MainDialogWindow.h"
 #include "ui_MainDialogWindow.h"
 
 #include <QAccessible>
-#include <QFocusFrame>
 #include <QShortcut>
 
 void MainDialogWindow::setUpAccessibility()
@@ -74,12 +74,7 @@ void MainDialogWindow::setUpAccessibility()
         });
     }
 
-    // The forms' flat buttons draw no focus of their own; this ring follows
-    // the focus so a keyboard user always sees where it is.
-    auto *ring = new QFocusFrame(this);
-    ring->setObjectName(QStringLiteral("focusFrame"));
-    connect(qApp, &QApplication::focusChanged, ring,
-            [this, ring](QWidget *, QWidget *now) { ring->setWidget(now && now->window() == this ? now : nullptr); });
+    followFocusWithRing(this);
 }
 
 void MainDialogWindow::nameServerRows()

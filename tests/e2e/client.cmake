@@ -48,3 +48,15 @@ if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora-devservice)
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endforeach()
 endif()
+
+# The client with the keyboard alone, connected through the VPN testbed.
+if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
+    velmora_add_openvpn_test(tst_KeyboardClient ${CMAKE_CURRENT_LIST_DIR}/tst_KeyboardClient.cpp)
+    add_test(NAME e2e_keyboardOnly
+        COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-vpn-testbed.sh ${VELMORA_DEV_CERT_DIR}
+            ${PROJECT_SOURCE_DIR}/tests/support/vpn-users.txt
+            sh ${VELMORA_TEST_RUNNER} $<TARGET_FILE:tst_KeyboardClient>)
+    set_tests_properties(e2e_keyboardOnly PROPERTIES
+        LABELS e2e TIMEOUT 180 SKIP_RETURN_CODE 77 RESOURCE_LOCK vpn_testbed
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
