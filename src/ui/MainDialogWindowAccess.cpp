@@ -74,6 +74,18 @@ void MainDialogWindow::setUpAccessibility()
         });
     }
 
+    // Return on a menu row does what a click does (Help and My profile open
+    // their pages, Log out logs out), so the keyboard reaches them too.
+    for (QListWidget *list : {ui->listWidgetMenuItems, ui->listWidgetLogOut}) {
+        for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+            auto *activate = new QShortcut(key, list, nullptr, nullptr, Qt::WidgetShortcut);
+            connect(activate, &QShortcut::activated, list, [list] {
+                if (QListWidgetItem *item = list->currentItem())
+                    emit list->itemClicked(item);
+            });
+        }
+    }
+
     followFocusWithRing(this);
 }
 

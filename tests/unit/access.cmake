@@ -9,3 +9,4 @@ add_test(NAME openvpn_access
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/openvpn-access.sh $<TARGET_FILE:velmora_openvpn_access_probe>
         ${PROJECT_SOURCE_DIR}/packaging/velmora-openvpn-setup)
 set_tests_properties(openvpn_access PROPERTIES LABELS unit TIMEOUT 60 SKIP_RETURN_CODE 77)
+velmora_add_test(tst_WindowKeyboard SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_WindowKeyboard.cpp LABELS gui)
