@@ -309,6 +309,19 @@ void AppCore::tryToStartOvpn()
         qCWarning(lcCore) << "No server chosen; nothing to connect to";
         return;
     }
+    // An account that may not run OpenVPN hears why, instead of a failed start.
+    const QString problem = Platform::openVpnStartProblem();
+    if (!problem.isEmpty()) {
+        qCWarning(lcCore) << "OpenVPN cannot be started by this account:" << problem;
+        mainWindow->disconnected();
+        QMessageBox box;
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(tr("Connection error"));
+        box.setText(problem);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return;
+    }
     startAction->setEnabled(false);
     stopAction->setEnabled(false);
     protocol->startConnection(userName, password, ovpn);

@@ -1,5 +1,6 @@
 #include "AppCore.h"
 #include "ClientFront.h"
+#include "HighDpi.h"
 #include "RunGuard.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     }
 
     QCoreApplication::setSetuidAllowed(true);
+    useHighDpiScaling();
 
     int result = 0;
     {

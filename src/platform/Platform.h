@@ -22,6 +22,12 @@ void setAutorunEntry(const QString &applicationName, bool enabled);
 // Full path of the OpenVPN program shipped beside the client.
 QString openVpnProgramPath();
 
+// Why this account may not start the OpenVPN program beside the client,
+// in words for the user (what is wrong and who can change it); empty when
+// nothing stands in the way. On Linux the package lets only members of one
+// group run its OpenVPN copy, which holds the network capability.
+QString openVpnStartProblem();
+
 // Starts a downloaded, verified installer detached from the client, by its
 // absolute path and with its own folder as the working folder. Returns false
 // if it could not be started. Goes through the starter set below, if any.

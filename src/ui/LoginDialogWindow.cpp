@@ -18,6 +18,7 @@ LoginDialogWindow::LoginDialogWindow(QWidget *parent)
     setWindowFlags(Qt::Window);
     // The title comes from the service and is never markup.
     ui->labelAppName->setTextFormat(Qt::PlainText);
+    setUpAccessibility();
 }
 
 LoginDialogWindow::~LoginDialogWindow()

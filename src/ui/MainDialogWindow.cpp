@@ -68,6 +68,7 @@ MainDialogWindow::MainDialogWindow(QWidget *parent)
     sessionTimerRunning = false;
 
     initChart();
+    setUpAccessibility();
 }
 
 MainDialogWindow::~MainDialogWindow()

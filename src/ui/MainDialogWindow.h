@@ -102,6 +102,9 @@ private:
     void updateSessionTime();
     void clearChart();
     void showIdleServersPage();
+    // Names for screen readers and the keyboard road (MainDialogWindowAccess.cpp).
+    void setUpAccessibility();
+    void nameServerRows();
 
     Ui::MainDialogWindow *ui;
 

@@ -85,6 +85,7 @@ void MainDialogWindow::processServerList()
         table->setItem(i, 1, nameItem);
         table->setItem(i, 2, pingItem);
     }
+    nameServerRows();
 
     bool chosen = false;
     if (lastServer.isEmpty()) {
