@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <pwd.h>
-#include <unistd.h>
+#include <sys/socket.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -36,10 +36,19 @@ bool usesLocalSocket()
     return true;
 }
 
-QString currentUserName()
+qint64 peerProcessId(qintptr socketDescriptor)
 {
-    const struct passwd *account = ::getpwuid(::geteuid());
-    return account ? QString::fromLocal8Bit(account->pw_name) : QString();
+#if defined(__linux__)
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    if (socketDescriptor < 0 || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0
+        || size != sizeof peer || peer.pid <= 0)
+        return -1;
+    return qint64(peer.pid);
+#else
+    Q_UNUSED(socketDescriptor)
+    return -1;
+#endif
 }
 
 bool listenerBelongsTo(quint16 port, qint64 pid)

@@ -17,9 +17,12 @@ bool usesLocalSocket()
     return false;
 }
 
-QString currentUserName()
+// Windows keeps OpenVPN as the listener on loopback TCP; no local socket
+// is accepted here.
+qint64 peerProcessId(qintptr socketDescriptor)
 {
-    return QString();
+    Q_UNUSED(socketDescriptor)
+    return -1;
 }
 
 // The system's table of TCP listeners names the process that owns each.

@@ -4,10 +4,11 @@
 
 // A QProcess whose program does not outlive the client, however the client
 // ends (crash and kill included): on Linux the child asks for a signal when
-// its parent dies before it runs the program; on Windows the started
-// process joins a job object that the system ends when the client's handle
-// to it closes. One implementation per OS (TiedProcess_unix.cpp,
-// TiedProcess_win.cpp).
+// its parent dies before it runs the program (Linux drops that request when
+// the program has file capabilities, so the tunnel driver does not rely on
+// it alone); on Windows the started process joins a job object that the
+// system ends when the client's handle to it closes. One implementation per
+// OS (TiedProcess_unix.cpp, TiedProcess_win.cpp).
 class TiedProcess : public QProcess
 {
 public:

@@ -10,6 +10,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QIODevice;
+class QLocalServer;
 class QTemporaryDir;
 class QTemporaryFile;
 class QTimer;
@@ -41,8 +42,9 @@ public:
     static void removeLeftoverSessionFiles();
 
     // Which management channel OpenVPN is given: a Unix socket in the
-    // session folder (Linux) or loopback TCP with a password whose listener
-    // must be the started OpenVPN's (Windows). Tests run the other road too.
+    // session folder that the client listens on and OpenVPN connects to
+    // (Linux), or loopback TCP with a password whose listener must be the
+    // started OpenVPN's (Windows). Tests run the other road too.
     void useLocalManagementSocket(bool local);
 
 signals:
@@ -67,6 +69,8 @@ private:
     QStringList managementArguments();
     static QByteArray randomSecret();
     bool openManagement();
+    bool acceptManagement();
+    void startManagementSession();
     bool managementConnected() const;
     void closeManagement();
     void readManagement();
@@ -96,6 +100,7 @@ private:
     bool isConnected = false;
     QProcess *process = nullptr;
     QIODevice *managementSocket = nullptr;
+    QLocalServer *managementServer = nullptr;
     QTemporaryFile *authFile = nullptr;
     QTemporaryFile *configFile = nullptr;
 

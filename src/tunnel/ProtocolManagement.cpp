@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -20,6 +21,7 @@ const quint16 managementPort = 60505;
 const int managementAttempts = 5;
 const int managementConnectTimeout = 30000;
 const int managementRetryPause = 1000;
+const int processWatchPause = 50;
 const int managementCloseTimeout = 30000;
 const int portProbeTimeout = 1000;
 
@@ -37,12 +39,20 @@ bool channelConnected(const QIODevice *channel)
 QStringList Protocol::managementArguments()
 {
     if (localManagementSocket) {
-        QStringList arguments = {QStringLiteral("--management"), sessionFolder->filePath(QStringLiteral("management")),
-                                 QStringLiteral("unix")};
-        const QString user = ManagementChannel::currentUserName();
-        if (!user.isEmpty())
-            arguments << QStringLiteral("--management-client-user") << user;
-        return arguments;
+        // The client listens and OpenVPN connects: OpenVPN quits (SIGTERM,
+        // routes down) once that connection closes, so it cannot outlive
+        // the client however the client ends. The parent-death signal alone
+        // does not hold for a program with file capabilities.
+        delete managementServer;
+        managementServer = new QLocalServer(this);
+        const QString path = sessionFolder->filePath(QStringLiteral("management"));
+        if (!managementServer->listen(path)) {
+            qCCritical(lcTunnel) << "Unable to listen for management" << managementServer->errorString();
+            delete managementServer;
+            managementServer = nullptr;
+            return QStringList();
+        }
+        return {QStringLiteral("--management"), path, QStringLiteral("unix"), QStringLiteral("--management-client")};
     }
     // Loopback TCP can be reached by every local account: a random
     // password, in an owner-only file beside the credentials, keeps them out.
@@ -68,36 +78,23 @@ QByteArray Protocol::randomSecret()
 
 bool Protocol::openManagement()
 {
-    QLocalSocket *local = nullptr;
-    QTcpSocket *tcp = nullptr;
-    if (localManagementSocket) {
-        local = new QLocalSocket(this);
-        managementSocket = local;
-    } else {
-        tcp = new QTcpSocket(this);
-        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        managementSocket = tcp;
-    }
+    if (localManagementSocket)
+        return acceptManagement();
+
+    auto *tcp = new QTcpSocket(this);
+    tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    managementSocket = tcp;
     connect(managementSocket, &QIODevice::readyRead, this, &Protocol::readManagement, Qt::DirectConnection);
 
     bool open = false;
     for (int attempt = 0; attempt < managementAttempts; ++attempt) {
-        QString errorText;
-        if (local) {
-            local->connectToServer(sessionFolder->filePath(QStringLiteral("management")), QIODevice::ReadWrite);
-            open = local->waitForConnected(managementConnectTimeout);
-            errorText = local->errorString();
-            if (!open)
-                local->abort();
-        } else {
-            // 127.0.0.1 only: "localhost" may also mean ::1, where another
-            // program could be listening.
-            tcp->connectToHost(QHostAddress(QHostAddress::LocalHost), managementPort, QIODevice::ReadWrite);
-            open = tcp->waitForConnected(managementConnectTimeout);
-            errorText = tcp->errorString();
-            if (!open)
-                tcp->abort();
-        }
+        // 127.0.0.1 only: "localhost" may also mean ::1, where another
+        // program could be listening.
+        tcp->connectToHost(QHostAddress(QHostAddress::LocalHost), managementPort, QIODevice::ReadWrite);
+        open = tcp->waitForConnected(managementConnectTimeout);
+        const QString errorText = tcp->errorString();
+        if (!open)
+            tcp->abort();
         if (open)
             break;
         // The pause doubles as a watch on the program: a refused password
@@ -112,29 +109,72 @@ bool Protocol::openManagement()
     if (!open)
         return false;
 
-    if (tcp) {
-        // Only the OpenVPN we started gets the password and our commands.
-        if (!ManagementChannel::listenerBelongsTo(managementPort, process->processId())) {
-            qCCritical(lcTunnel) << "The management port does not belong to our OpenVPN";
-            tcp->abort();
-            startupError = tr("Another program answered on the management port %1.").arg(managementPort);
-            return false;
-        }
-        tcp->write(managementPassword + '\n');
-        connect(tcp, &QAbstractSocket::disconnected, this, &Protocol::managementClosed);
-    } else {
-        connect(local, &QLocalSocket::disconnected, this, &Protocol::managementClosed);
+    // Only the OpenVPN we started gets the password and our commands.
+    if (!ManagementChannel::listenerBelongsTo(managementPort, process->processId())) {
+        qCCritical(lcTunnel) << "The management port does not belong to our OpenVPN";
+        tcp->abort();
+        startupError = tr("Another program answered on the management port %1.").arg(managementPort);
+        return false;
     }
+    tcp->write(managementPassword + '\n');
+    connect(tcp, &QAbstractSocket::disconnected, this, &Protocol::managementClosed);
+    startManagementSession();
+    return true;
+}
+
+bool Protocol::acceptManagement()
+{
+    if (!managementServer)
+        return false;
+    QLocalSocket *local = nullptr;
+    for (int attempt = 0; attempt < managementAttempts && !local; ++attempt) {
+        if (managementServer->waitForNewConnection(managementRetryPause))
+            local = managementServer->nextPendingConnection();
+        if (local)
+            break;
+        // A refused password makes OpenVPN exit before it ever connects.
+        const bool ended = process->state() == QProcess::NotRunning || process->waitForFinished(processWatchPause);
+        qCWarning(lcTunnel) << "Retrying management...";
+        if (ended || !startupError.isEmpty() || attempt == managementAttempts - 1) {
+            qCCritical(lcTunnel) << "Unable to connect to management" << managementServer->errorString();
+            break;
+        }
+    }
+    // One connection only: nobody else gets in after it, and the socket
+    // file goes.
+    managementServer->close();
+    if (!local)
+        return false;
+
+    // Only the OpenVPN we started gets our commands. The kernel recorded
+    // who connected; anyone else of this account could reach the folder.
+    const qint64 peer = ManagementChannel::peerProcessId(local->socketDescriptor());
+    if (peer != process->processId()) {
+        qCCritical(lcTunnel) << "The management connection is not from our OpenVPN, peer" << peer;
+        local->abort();
+        delete local;
+        startupError = tr("Another program connected to the management socket.");
+        return false;
+    }
+    local->setParent(this);
+    managementSocket = local;
+    connect(local, &QIODevice::readyRead, this, &Protocol::readManagement, Qt::DirectConnection);
+    connect(local, &QLocalSocket::disconnected, this, &Protocol::managementClosed);
+    startManagementSession();
+    return true;
+}
+
+void Protocol::startManagementSession()
+{
     qCDebug(lcTunnel) << "TcpSocketEnable";
     managementSocket->write("bytecount 1\n");
     // The tunnel may already be up, so ask for the current state as well.
     managementSocket->write("state on\n");
     managementSocket->write("state\n");
-    if (tcp)
+    if (auto *tcp = qobject_cast<QTcpSocket *>(managementSocket))
         tcp->flush();
-    else
+    else if (auto *local = qobject_cast<QLocalSocket *>(managementSocket))
         local->flush();
-    return true;
 }
 
 bool Protocol::managementConnected() const
@@ -144,6 +184,11 @@ bool Protocol::managementConnected() const
 
 void Protocol::closeManagement()
 {
+    if (managementServer) {
+        managementServer->close();
+        managementServer->deleteLater();
+        managementServer = nullptr;
+    }
     if (!managementSocket)
         return;
     QIODevice *channel = managementSocket;

@@ -4,11 +4,12 @@
 # Linux package sets things up: a private OpenVPN copy beside the client,
 # made by the package's own velmora-openvpn-setup, that only one group may
 # run. The account has numeric ids of its own; "member" gives it that
-# group, "outsider" another one.
+# group ("killed" too: its client is killed while connected), "outsider"
+# another one.
 #
-#   as-vpn-user.sh member|outsider TEST DEVSERVICE SETUPSCRIPT
+#   as-vpn-user.sh member|outsider|killed TEST DEVSERVICE SETUPSCRIPT
 set -u
-[ $# -eq 4 ] || { echo "usage: $0 member|outsider TEST DEVSERVICE SETUPSCRIPT" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "usage: $0 member|outsider|killed TEST DEVSERVICE SETUPSCRIPT" >&2; exit 2; }
 mode=$1 test=$2 devservice=$3 setup=$4
 uid=64170 vpnGroup=64171 otherGroup=64172
 
@@ -63,7 +64,7 @@ mkdir -p "$home/tmp" "$home/config" "$home/data" "$home/cache" "$home/runtime"
 chmod 700 "$home/runtime"
 chown -R "$uid:$uid" "$home"
 case "$mode" in
-    member) groups=$vpnGroup ;;
+    member | killed) groups=$vpnGroup ;;
     *) groups=$otherGroup ;;
 esac
 

@@ -35,13 +35,14 @@ if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
 endif()
 
 # The same client as an unprivileged account with the package's private
-# OpenVPN copy: a member of its group connects, anyone else is refused.
+# OpenVPN copy: a member of its group connects, anyone else is refused, and
+# a member's client killed while connected leaves no OpenVPN behind.
 if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora-devservice)
     add_executable(tst_GroupConnect ${CMAKE_CURRENT_LIST_DIR}/tst_GroupConnect.cpp)
     target_link_libraries(tst_GroupConnect PRIVATE velmora_gui_startup velmora_testsupport velmora_core
                                                    velmora_config_demo Qt5::Test)
     velmora_warnings(tst_GroupConnect)
-    foreach(mode member outsider)
+    foreach(mode member outsider killed)
         add_test(NAME e2e_groupConnect_${mode}
             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-vpn-testbed.sh ${VELMORA_DEV_CERT_DIR}
                 ${PROJECT_SOURCE_DIR}/tests/support/vpn-users.txt

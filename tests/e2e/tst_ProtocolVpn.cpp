@@ -278,7 +278,9 @@ void tst_ProtocolVpn::connectsAndCountsTraffic()
     QFile log(dataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
-    const QByteArray ending = logText.mid(logText.lastIndexOf("MANAGEMENT: Client connected"));
+    // OpenVPN connects out to the client's socket.
+    const QByteArray ending = logText.mid(logText.lastIndexOf("MANAGEMENT: Connected to management server"));
+    QVERIFY2(ending.startsWith("MANAGEMENT: Connected to management server"), logText.right(2000).constData());
     qInfo().noquote() << "OpenVPN's log from the management connection on:\n" << ending;
     QVERIFY2(ending.contains("MANAGEMENT: CMD 'signal SIGTERM'"), ending.constData());
     QVERIFY2(ending.contains("SIGTERM[hard,] received, process exiting"), ending.constData());
@@ -423,6 +425,15 @@ void tst_ProtocolVpn::clientKilledWhileConnected()
     QTRY_VERIFY_WITH_TIMEOUT(ourOpenVpnPids().isEmpty(), 15000);
     // A figure, not a limit.
     qInfo("OpenVPN was gone %lld ms after the client was killed", clock.elapsed());
+    // It ended the orderly way, on a SIGTERM: the closed management
+    // connection or the parent-death signal, whichever came first.
+    QFile log(dataLog());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    const QByteArray ending = logText.mid(logText.lastIndexOf("MANAGEMENT: Connected to management server"));
+    qInfo().noquote() << "OpenVPN's log from the management connection on:\n" << ending;
+    QVERIFY2(ending.startsWith("MANAGEMENT: Connected to management server"), logText.right(2000).constData());
+    QVERIFY2(ending.contains("SIGTERM[") && ending.contains("received, process exiting"), ending.constData());
 
     // The dead client's folder is still there, credentials and all...
     int credentials = 0;
@@ -461,12 +472,15 @@ void tst_ProtocolVpn::otherAccountCannotCommand()
 
     QString endpoint = QStringLiteral("127.0.0.1:60505");
     if (localSocket) {
+        // The client stopped listening once OpenVPN was connected; the
+        // other account knocks where the socket was.
         const QStringList files = sessionFilesOnDisk();
-        const auto socket = std::find_if(files.cbegin(), files.cend(), [](const QString &path) {
-            return path.endsWith(QLatin1String("/management"));
+        const auto folder = std::find_if(files.cbegin(), files.cend(), [](const QString &path) {
+            return QFileInfo(path).fileName().startsWith(QLatin1String("velmora-session-"));
         });
-        QVERIFY(socket != files.cend());
-        endpoint = *socket;
+        QVERIFY(folder != files.cend());
+        QVERIFY(!QFileInfo::exists(*folder + QLatin1String("/management")));
+        endpoint = *folder + QLatin1String("/management");
     }
     // Nobody's account, by number, with no groups.
     QProcess other;

@@ -118,6 +118,7 @@ private slots:
     void managementPortTaken();
     void managementEndpoint_data();
     void managementEndpoint();
+    void impostorOnManagementPort_data();
     void impostorOnManagementPort();
     void notifications_data();
     void notifications();
@@ -1073,8 +1074,11 @@ void tst_Protocol::managementEndpoint()
     QCOMPARE(fileMode(folder), 0700);
     QCOMPARE(QFileInfo(rec.configPath).absolutePath(), folder);
     if (localSocket) {
-        QCOMPARE(rec.management, folder + QLatin1String("/management unix --management-client-user"));
+        // OpenVPN connects to the client, so it quits once the client's
+        // end closes; the socket file goes once it is connected.
+        QCOMPARE(rec.management, folder + QLatin1String("/management unix --management-client"));
         QCOMPARE(rec.password, QStringLiteral("no"));
+        QVERIFY(!QFileInfo::exists(folder + QLatin1String("/management")));
     } else {
         const QString passwordFile = folder + QLatin1String("/management.pw");
         QCOMPARE(rec.management, QLatin1String("127.0.0.1 60505 ") + passwordFile);
@@ -1095,21 +1099,47 @@ void tst_Protocol::managementEndpoint()
     QVERIFY(!QFileInfo::exists(folder));
 }
 
-// A listener that is not the OpenVPN we started never makes the session
-// connected, however convincing it sounds.
+// Something that is not the OpenVPN we started never makes the session
+// connected, however convincing it sounds: a listener on the TCP port, or
+// another process of this account that connects to the local socket first.
+void tst_Protocol::impostorOnManagementPort_data()
+{
+    QTest::addColumn<bool>("localSocket");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("tcp listener") << false << QStringList {"impostor"}
+                                  << "Another program answered on the management port 60505.";
+    // The genuine program connects right after the impostor.
+    QTest::newRow("local socket, connected first")
+        << true << QStringList {"impostor", "listen"} << "Another program connected to the management socket.";
+}
+
 void tst_Protocol::impostorOnManagementPort()
 {
+    QFETCH(bool, localSocket);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, reason);
     Protocol protocol;
-    protocol.useLocalManagementSocket(false);
+    protocol.useLocalManagementSocket(localSocket);
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
-    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve({"impostor"}));
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(steps));
     QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
     QCOMPARE(connectedSpy.count(), 0);
     QCOMPARE(errorSpy.count(), 1);
-    QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("Another program answered on the management port 60505."));
-    verifyReleased(record());
+    QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+    const Record rec = record();
+    QCOMPARE(rec.pids.size(), 1);
+    verifyReleased(rec);
+    if (localSocket) {
+        // It was told nothing: no commands, no secrets.
+        QFile file(recordPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(!file.readAll().contains("impostor="), "the client talked to the impostor");
+        QCOMPARE(countLog(QtCriticalMsg, QStringLiteral("not from our OpenVPN")), 1);
+        return;
+    }
     // The impostor leaves by itself; the next tests need the port.
     QTRY_VERIFY_WITH_TIMEOUT(QTcpServer().listen(QHostAddress::LocalHost, 60505), 15000);
 }

@@ -1,17 +1,22 @@
 // A stand-in for the OpenVPN program in the tunnel driver's unit tests.
 //
 // It takes the same command line as OpenVPN ("--config FILE --auth-user-pass
-// FILE", then "--management PATH unix [--management-client-user USER]" or
+// FILE", then "--management PATH unix [--management-client]" or
 // "--management 127.0.0.1 PORT PASSWORDFILE"), reads "management HOST PORT"
 // from the configuration unless the command line gives one, and runs the
 // script given there as comment lines of the form "#fake COMMAND ARGUMENT":
 //
 //   record PATH        write "pid=", "config=" and "auth=" lines to PATH, then
 //                      one "cmd=" line per management command received
-//   listen             open the management port or socket (password prompt
-//                      when a password file was given, greeting, replies)
-//   impostor           start another process that listens on the TCP
-//                      management port and claims the tunnel is up
+//   listen             open the management channel: listen on the port or
+//                      socket, or with --management-client connect to the
+//                      socket (password prompt when a password file was
+//                      given, greeting, replies)
+//   impostor           start another process that takes the management
+//                      channel first and claims the tunnel is up: it listens
+//                      on the TCP port, or with --management-client connects
+//                      to the socket and records what it is sent as
+//                      "impostor=" lines
 //   wait-command TEXT  wait until the management client has sent TEXT
 //   mgmt TEXT          send TEXT to the management client
 //   state TEXT         set the state ("CONNECTED,SUCCESS,10.8.0.2"); sent as
@@ -24,7 +29,9 @@
 //                      so only a kill ends it
 //
 // On the management command "signal SIGTERM" it answers, logs the ending to
-// ./openvpn.log as OpenVPN does and exits 0, unless told to ignore it.
+// ./openvpn.log as OpenVPN does and exits 0, unless told to ignore it. With
+// --management-client it does the same when the connection closes or
+// cannot be made, as OpenVPN does.
 //
 // TEXT understands \n, \r, \t and \\. When the script runs out the program
 // stays until it is terminated.
@@ -43,6 +50,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,9 +78,11 @@ QByteArray unescape(const QString &text)
 class FakeOpenVpn : public QObject
 {
 public:
-    FakeOpenVpn(const QString &configPath, const QString &authPath, const QStringList &management)
+    FakeOpenVpn(const QString &configPath, const QString &authPath, const QStringList &management,
+                bool managementClient)
         : configPath(configPath)
         , authPath(authPath)
+        , managementClient(managementClient)
     {
         QFile config(configPath);
         if (!config.open(QIODevice::ReadOnly)) {
@@ -137,6 +153,16 @@ private:
             record("auth=" + authPath.toUtf8());
             record("management=" + managementLine.toUtf8());
             record("password=" + QByteArray(password.isEmpty() ? "no" : "yes"));
+        } else if (command == QLatin1String("listen") && managementClient) {
+            auto *socket = new QLocalSocket(this);
+            socket->connectToServer(socketPath);
+            if (!socket->waitForConnected(5000))
+                endOnSigterm("management-connection-failed");
+            connect(socket, &QLocalSocket::disconnected, this, [this] {
+                if (!ignoreTerm)
+                    endOnSigterm("management-connection-closed");
+            });
+            acceptClient(socket);
         } else if (command == QLatin1String("listen")) {
             const bool listening
                 = socketPath.isEmpty() ? server.listen(QHostAddress::LocalHost, port) : localServer.listen(socketPath);
@@ -144,6 +170,8 @@ private:
                 std::fprintf(stderr, "fake-openvpn: cannot listen on %u %s\n", unsigned(port), qPrintable(socketPath));
                 std::exit(1);
             }
+        } else if (command == QLatin1String("impostor") && managementClient) {
+            localImpostor();
         } else if (command == QLatin1String("impostor")) {
             QProcess::startDetached(QCoreApplication::applicationFilePath(),
                                     {QStringLiteral("--impostor"), QString::number(port)});
@@ -176,6 +204,75 @@ private:
         } else {
             std::fprintf(stderr, "fake-openvpn: unknown step %s\n", qPrintable(command));
             std::exit(2);
+        }
+    }
+
+    // OpenVPN's orderly end on an internal SIGTERM, with its log line.
+    void endOnSigterm(const char *why)
+    {
+        QFile log(QStringLiteral("openvpn.log"));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+            log.write(QByteArray("SIGTERM[soft,") + why + "] received, process exiting\n");
+        log.close(); // exit() runs no destructors
+        std::exit(0);
+    }
+
+    // Another process of the same account connects to the socket before
+    // this one does. Only plain system calls after fork(); the parent goes
+    // on once the impostor is connected.
+    void localImpostor()
+    {
+        const QByteArray path = QFile::encodeName(socketPath);
+        const QByteArray recordFile = QFile::encodeName(recordPath);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            std::exit(1);
+        const pid_t child = ::fork();
+        if (child < 0)
+            std::exit(1);
+        if (child == 0) {
+            ::close(ready[0]);
+            // The middle process leaves at once, so the impostor is nobody's
+            // child here and lives on its own until the socket closes.
+            if (::fork() != 0)
+                ::_exit(0);
+            ::alarm(10);
+            // Not holding the fake's output open for the client.
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            struct sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+            const bool connected
+                = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+            const char sign = connected ? '1' : '0';
+            (void)!::write(ready[1], &sign, 1);
+            ::close(ready[1]);
+            if (!connected)
+                ::_exit(1);
+            const char greeting[] = ">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info\r\n"
+                                    ">STATE:1796992142,CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,\r\n";
+            (void)!::write(fd, greeting, sizeof greeting - 1);
+            const int out = ::open(recordFile.constData(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+            char buffer[512];
+            ssize_t got;
+            while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+                (void)!::write(out, "impostor=", 9);
+                (void)!::write(out, buffer, size_t(got));
+                (void)!::write(out, "\n", 1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::waitpid(child, nullptr, 0);
+        char sign = '0';
+        const bool told = ::read(ready[0], &sign, 1) == 1;
+        ::close(ready[0]);
+        if (!told || sign != '1') {
+            std::fprintf(stderr, "fake-openvpn: the impostor could not connect to %s\n", path.constData());
+            std::exit(1);
         }
     }
 
@@ -269,6 +366,7 @@ private:
 
     QString configPath;
     QString authPath;
+    bool managementClient = false;
     QString recordPath;
     quint16 port = 0;
     QStringList steps;
@@ -321,7 +419,8 @@ int main(int argc, char **argv)
     }
     const int management = arguments.indexOf(QStringLiteral("--management"));
     const QStringList managementArguments = management < 0 ? QStringList() : arguments.mid(management + 1, 3);
-    FakeOpenVpn fake(arguments.at(config + 1), arguments.at(auth + 1), managementArguments);
+    FakeOpenVpn fake(arguments.at(config + 1), arguments.at(auth + 1), managementArguments,
+                     arguments.contains(QStringLiteral("--management-client")));
     QTimer::singleShot(0, &fake, [&fake] { fake.next(); });
     return app.exec();
 }
