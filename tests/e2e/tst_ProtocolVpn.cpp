@@ -298,7 +298,12 @@ void tst_ProtocolVpn::wrongPassword()
     QCOMPARE(connectedSpy.count(), 0);
     QCOMPARE(errorSpy.count(), 1);
     const QString reason = errorSpy.at(0).at(0).toString();
-    QVERIFY2(reason.endsWith(QLatin1String("AUTH: Received control message: AUTH_FAILED")), qPrintable(reason));
+    // OpenVPN logs the refusal, tells its management client, then exits:
+    // whichever of the notification and the exit the client reads first
+    // gives the reason.
+    QVERIFY2(reason.endsWith(QLatin1String("AUTH: Received control message: AUTH_FAILED"))
+                 || reason == QLatin1String("AUTH_FAILED"),
+             qPrintable(reason));
     // The driver stopped knocking at the management port once OpenVPN had
     // gone, instead of making all five attempts.
     QVERIFY2(capturedWarnings.count(QStringLiteral("Retrying management...")) < 5,
