@@ -13,6 +13,22 @@
 
 namespace {
 
+// Makes count servers modelled on the given ones in turn, each on its own
+// loopback address, so a client can be tried with a long list.
+QList<QMap<QString, QString>> generatedServers(const QList<QMap<QString, QString>> &models, int count)
+{
+    QList<QMap<QString, QString>> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QMap<QString, QString> server = models.at(i % models.size());
+        server.insert(QStringLiteral("name"),
+                      QStringLiteral("%1 %2").arg(server.value(QStringLiteral("name"))).arg(i + 1));
+        server.insert(QStringLiteral("hostname"), QStringLiteral("127.10.%1.%2").arg(i / 250).arg(i % 250 + 1));
+        list << server;
+    }
+    return list;
+}
+
 const char serviceToken[] = "ZK4PRT8QWBN2XGH7LMC5VYD9JFS3AE6UKR2TQ8BZPX5NWM7HGL";
 const char brokenBody[] = "{\"broken\": <<this is not what you asked for";
 
@@ -160,6 +176,8 @@ void DevService::load()
                 server.insert(it.key(), it.value().toString());
             servers << server;
         }
+        if (options.serverCount > 0 && !servers.isEmpty())
+            servers = generatedServers(servers, options.serverCount);
     } else {
         problems << QStringLiteral("cannot read servers.json in %1").arg(options.dataDir);
     }

@@ -66,6 +66,10 @@ public:
         QString vpnCaFile; // CA put inline into the configurations
         QString offerVersion; // empty: the version in service.json
         QString flagDir = QStringLiteral("/usr/share/iso-flags-png-320x240");
+        // More than 0: serve that many servers on loopback addresses
+        // (127.10.0.1 on), named and placed after the servers of the data
+        // folder in turn, instead of the data folder's list.
+        int serverCount = 0;
     };
 
     // The build's defaults: the data folder of the source tree, the

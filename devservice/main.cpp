@@ -85,9 +85,13 @@ int main(int argc, char *argv[])
                                    QStringLiteral("N"));
     QCommandLineOption slowOption(QStringLiteral("slow-installer"),
                                   QStringLiteral("Send the installer in small pieces with pauses."));
+    QCommandLineOption serversOption(
+        QStringLiteral("servers"),
+        QStringLiteral("Serve N servers on loopback addresses (127.10.0.1 on), modelled on servers.json."),
+        QStringLiteral("N"));
     QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not print each request."));
     parser.addOptions({portOption, hostOption, certOption, keyOption, dataOption, versionOption, remoteOption, caOption,
-                       statusOption, bodyOption, delayOption, slowOption, quietOption});
+                       statusOption, bodyOption, delayOption, slowOption, serversOption, quietOption});
     parser.process(app);
 
     auto fail = [](const QString &text) {
@@ -104,6 +108,12 @@ int main(int argc, char *argv[])
     options.vpnCaFile = parser.value(caOption);
 
     bool ok = false;
+    if (parser.isSet(serversOption)) {
+        options.serverCount = parser.value(serversOption).toInt(&ok);
+        // 127.10.0.0/16 holds 250 addresses in each of its 256 blocks.
+        if (!ok || options.serverCount < 1 || options.serverCount > 64000)
+            return fail(QStringLiteral("--servers needs a number from 1 to 64000"));
+    }
     const int port = parser.value(portOption).toInt(&ok);
     if (!ok || port < 0 || port > 65535)
         return fail(QStringLiteral("--port needs a number from 0 to 65535"));
