@@ -15,12 +15,23 @@ using namespace QtCharts;
 
 namespace {
 
-double largestY(const QSplineSeries *series)
+// Brings the series to the drawn copy of its line, changing only what
+// differs from index from on: each change makes the chart lay the whole
+// series out again, so a sample normally costs one or two of them.
+void showLine(QSplineSeries *series, const QVector<QPointF> &line, int from)
 {
-    double largest = 0;
-    for (const QPointF &point : series->pointsVector())
-        largest = std::max(largest, point.y());
-    return largest;
+    if (line.size() - from > 4) {
+        series->replace(line);
+        return;
+    }
+    while (series->count() > line.size())
+        series->remove(series->count() - 1);
+    for (int i = from; i < line.size(); ++i) {
+        if (i >= series->count())
+            series->append(line.at(i));
+        else if (series->at(i) != line.at(i))
+            series->replace(i, line.at(i));
+    }
 }
 
 } // namespace
@@ -78,10 +89,7 @@ void MainDialogWindow::clearChart()
 {
     sentSeries->clear();
     receivedSeries->clear();
-    chartSumSent = 0;
-    chartSumReceived = 0;
-    chartMaxSent = 0;
-    chartMaxReceived = 0;
+    chartHistory.clear();
 }
 
 void MainDialogWindow::updateSessionTime()
@@ -94,39 +102,21 @@ void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 
 {
     // The maxima before this sample decide the vertical range; the new point
     // counts from the next call on.
-    const double maxSent = chartMaxSent;
-    const double maxReceived = chartMaxReceived;
+    const double maxSent = chartHistory.maxSent();
+    const double maxReceived = chartHistory.maxReceived();
 
     const qint64 x = MainWindowRules::wholeSecondMs(timestamp);
-    const double dSent = MainWindowRules::mebibits(bytesSent) - chartSumSent;
-    const double dReceived = MainWindowRules::mebibits(bytesReceived) - chartSumReceived;
+    const double dSent = MainWindowRules::mebibits(bytesSent) - chartHistory.sumSent();
+    const double dReceived = MainWindowRules::mebibits(bytesReceived) - chartHistory.sumReceived();
 
-    const int count = sentSeries->count();
-    QPointF sentPoint(double(x), dSent);
-    QPointF receivedPoint(double(x), dReceived);
-    if (count == 0 || qint64(sentSeries->at(count - 1).x()) != x) {
-        sentSeries->append(sentPoint);
-        receivedSeries->append(receivedPoint);
-    } else {
-        const double oldSent = sentSeries->at(count - 1).y();
-        const double oldReceived = receivedSeries->at(count - 1).y();
-        sentPoint.ry() += oldSent;
-        receivedPoint.ry() += oldReceived;
-        sentSeries->replace(count - 1, sentPoint);
-        receivedSeries->replace(count - 1, receivedPoint);
-        // A merged point that shrank may have been the largest one.
-        if (sentPoint.y() < oldSent && oldSent >= chartMaxSent)
-            chartMaxSent = largestY(sentSeries);
-        if (receivedPoint.y() < oldReceived && oldReceived >= chartMaxReceived)
-            chartMaxReceived = largestY(receivedSeries);
-    }
-    chartSumSent += dSent;
-    chartSumReceived += dReceived;
-    chartMaxSent = std::max(chartMaxSent, sentPoint.y());
-    chartMaxReceived = std::max(chartMaxReceived, receivedPoint.y());
+    // The history keeps every value; the series get its drawn copy, which
+    // stays within a few hundred points however long the session runs.
+    const int changedFrom = chartHistory.add(x, dSent, dReceived);
+    showLine(sentSeries, chartHistory.drawnSent(), changedFrom);
+    showLine(receivedSeries, chartHistory.drawnReceived(), changedFrom);
 
     // Every range change redraws the whole series, so only real changes go in.
-    const qint64 firstMs = qint64(sentSeries->at(0).x());
+    const qint64 firstMs = chartHistory.firstX();
     const QDateTime axisMin = QDateTime::fromMSecsSinceEpoch(firstMs);
     const QDateTime axisMax = QDateTime::fromMSecsSinceEpoch(MainWindowRules::timeAxisMaxMs(firstMs, x));
     if (timeAxis->min() != axisMin || timeAxis->max() != axisMax)
