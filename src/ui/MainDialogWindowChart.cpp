@@ -10,28 +10,36 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace QtCharts;
 
 namespace {
 
-// Brings the series to the drawn copy of its line, changing only what
-// differs from index from on: each change makes the chart lay the whole
-// series out again, so a sample normally costs one or two of them.
+// Brings the series to the drawn copy of its line, which may differ from
+// index from on. Every change makes the chart lay the whole series out
+// again, so a single changed point is changed alone and anything more is
+// handed over in one piece.
 void showLine(QSplineSeries *series, const QVector<QPointF> &line, int from)
 {
-    if (line.size() - from > 4) {
-        series->replace(line);
+    int changes = std::abs(series->count() - line.size());
+    int changed = -1;
+    for (int i = from; i < std::min(series->count(), line.size()); ++i) {
+        if (series->at(i) != line.at(i)) {
+            ++changes;
+            changed = i;
+        }
+    }
+    if (changes == 0)
         return;
-    }
-    while (series->count() > line.size())
+    if (changes > 1)
+        series->replace(line);
+    else if (changed >= 0)
+        series->replace(changed, line.at(changed));
+    else if (series->count() < line.size())
+        series->append(line.last());
+    else
         series->remove(series->count() - 1);
-    for (int i = from; i < line.size(); ++i) {
-        if (i >= series->count())
-            series->append(line.at(i));
-        else if (series->at(i) != line.at(i))
-            series->replace(i, line.at(i));
-    }
 }
 
 } // namespace
@@ -112,14 +120,20 @@ void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 
     // The history keeps every value; the series get its drawn copy, which
     // stays within a few hundred points however long the session runs.
     const int changedFrom = chartHistory.add(x, dSent, dReceived);
-    showLine(sentSeries, chartHistory.drawnSent(), changedFrom);
-    showLine(receivedSeries, chartHistory.drawnReceived(), changedFrom);
-
-    // Every range change redraws the whole series, so only real changes go in.
     const qint64 firstMs = chartHistory.firstX();
     const QDateTime axisMin = QDateTime::fromMSecsSinceEpoch(firstMs);
     const QDateTime axisMax = QDateTime::fromMSecsSinceEpoch(MainWindowRules::timeAxisMaxMs(firstMs, x));
-    if (timeAxis->min() != axisMin || timeAxis->max() != axisMax)
+    const bool axisMoves = timeAxis->min() != axisMin || timeAxis->max() != axisMax;
+    {
+        // Each change lays a whole line out again. A moving time axis lays
+        // both lines out from their current points anyway, so the points
+        // then change quietly and the axis draws them once.
+        const QSignalBlocker quietSent(axisMoves ? sentSeries : nullptr);
+        const QSignalBlocker quietReceived(axisMoves ? receivedSeries : nullptr);
+        showLine(sentSeries, chartHistory.drawnSent(), changedFrom);
+        showLine(receivedSeries, chartHistory.drawnReceived(), changedFrom);
+    }
+    if (axisMoves)
         timeAxis->setRange(axisMin, axisMax);
     const double valueMax = std::max({10.0, maxSent, maxReceived});
     if (valueAxis->min() != 0.0 || valueAxis->max() != valueMax)
