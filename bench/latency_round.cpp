@@ -3,9 +3,11 @@
 // during a round of 1,000 hosts takes until the coordinator is gone and no
 // probe runs any more. Each figure is the median of several runs (the
 // first argument, default 3); the second argument is the largest host count
-// (default 1000). Prints figures only.
+// (default 1000), a third one replaces the probes' pool size for a
+// comparison. Prints figures only.
 #include "Ping.h"
 #include "PingProcessor.h"
+#include "ProbePool.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,6 +81,7 @@ qint64 stopDuringRoundMs(int hostCount)
     ping->stopPinging();
     delete ping;
     QThreadPool::globalInstance()->waitForDone();
+    ProbePool::instance()->waitForDone();
     return timer.elapsed();
 }
 
@@ -90,12 +93,15 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 3;
     const int largest = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    if (argc > 3)
+        ProbePool::instance()->setMaxThreadCount(QByteArray(argv[3]).toInt());
 
     std::vector<qint64> floors;
     for (int i = 0; i < 5; ++i)
         floors.push_back(oneProbeMs());
     const qint64 floor = median(floors);
     out << "runs per figure (median): " << runs << '\n';
+    out << "probes at once: " << ProbePool::instance()->maxThreadCount() << '\n';
     out << "one probe alone (floor): " << floor << " ms\n\n";
     out << qSetFieldWidth(10) << "hosts"
         << "round ms"

@@ -8,9 +8,11 @@ class QThreadPool;
 // cores; more probes wait in its queue in dispatch order.
 namespace ProbePool {
 
-// Probes running at once. Each one is a ping process (three processes on
-// Windows: cmd.exe, its console host and ping.exe).
-constexpr int maxProbesAtOnce = 32;
+// Probes running at once. Each is one ping process here; on Windows it is
+// cmd.exe with its console host and ping.exe. Rounds of loopback hosts on a
+// two-core machine got faster up to 64 and no faster beyond, where starting
+// the processes takes all the processor time.
+constexpr int maxProbesAtOnce = 64;
 
 // A probe whose command has not ended by then is stopped and reports
 // "999ms", so one slow name or stuck process cannot hold up a round.
