@@ -472,6 +472,16 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
     }
 
     res.status = answer.status;
+    if (answer.endless && !answer.body.isEmpty()) {
+        const auto piece = std::make_shared<QByteArray>(answer.body);
+        res.set_chunked_content_provider(answer.contentType.toStdString(),
+                                         [this, piece](size_t, httplib::DataSink &sink) {
+                                             if (stopping)
+                                                 return false;
+                                             return sink.write(piece->constData(), piece->size());
+                                         });
+        return;
+    }
     res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
 }
 

@@ -50,6 +50,9 @@ struct DevResponse
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    // The body is sent again and again, chunked, until the client gives up
+    // (for clients that must bound what they read).
+    bool endless = false;
 };
 
 class DevService

@@ -126,7 +126,7 @@ QString AppCore::clientVersion()
 
 QString AppCore::organisation()
 {
-    return startupData[QStringLiteral("corp_title")];
+    return settingsFolderName(startupData[QStringLiteral("corp_title")]);
 }
 
 void AppCore::showNetworkError(const QString &text)
@@ -163,7 +163,8 @@ void AppCore::processStartupReply()
     startupData = networkManager->startupData();
     const QString corpTitle = startupData[QStringLiteral("corp_title")];
     const QString domain = startupData[QStringLiteral("domain")];
-    QCoreApplication::setOrganizationName(corpTitle);
+    // It names folders (settings, data), so only a plain name will do.
+    QCoreApplication::setOrganizationName(settingsFolderName(corpTitle));
     QCoreApplication::setOrganizationDomain(domain);
     QCoreApplication::setApplicationName(QLatin1String(productName));
 

@@ -1,6 +1,7 @@
 #include "Protocol.h"
 
 #include "Platform.h"
+#include "ProtocolConfig.h"
 #include "ProtocolLog.h"
 #include "ServiceRequest.h"
 
@@ -92,9 +93,30 @@ void Protocol::startDownload()
         old->deleteLater();
     }
 
-    const QNetworkRequest request = ServiceRequest::make(QUrl(configUrl, QUrl::TolerantMode));
+    const QUrl url(configUrl, QUrl::TolerantMode);
+    if (!ProtocolConfig::isFetchableAddress(url)) {
+        // Counts as a failed download; nothing is sent anywhere.
+        qCWarning(lcTunnel) << "Configuration address is not https, not fetched";
+        const QString refusedUrl = configUrl;
+        QTimer::singleShot(0, this, [this, refusedUrl] {
+            if (pendingReply || process || configUrl != refusedUrl)
+                return;
+            emit connectionError();
+            tryToDisconect();
+        });
+        return;
+    }
+
+    const QNetworkRequest request = ServiceRequest::make(url);
     QNetworkReply *reply = downloadManager->get(request);
     pendingReply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > ProtocolConfig::maxDownloadSize || total > ProtocolConfig::maxDownloadSize) {
+            qCWarning(lcTunnel) << "Configuration download larger than" << ProtocolConfig::maxDownloadSize
+                                << "bytes, aborted";
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, reply, [this, reply] { processReply(reply); });
 }
 
@@ -111,11 +133,32 @@ void Protocol::processReply(QNetworkReply *reply)
         return;
     }
 
-    QByteArray body = reply->readAll();
-    const int nul = body.indexOf('\0');
-    if (nul >= 0)
-        body.truncate(nul);
-    const QString text = QString::fromUtf8(body) + QLatin1String("log-append openvpn.log");
+    const QByteArray body = reply->read(ProtocolConfig::maxDownloadSize + 1);
+    if (body.size() > ProtocolConfig::maxDownloadSize) {
+        qCWarning(lcTunnel) << "Configuration download larger than" << ProtocolConfig::maxDownloadSize << "bytes";
+        emit connectionError();
+        tryToDisconect();
+        return;
+    }
+
+    // Refused means nothing happens: no file written, nothing started.
+    if (!ProtocolConfig::isUsableCredential(accountName) || !ProtocolConfig::isUsableCredential(password)) {
+        qCWarning(lcTunnel) << "Credentials hold a line break or NUL, not written";
+        release(tr("The user name or password contains a character that cannot be used."));
+        return;
+    }
+    const ProtocolConfig::Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(body));
+    if (verdict.kind == ProtocolConfig::Verdict::Refused) {
+        qCWarning(lcTunnel) << "Configuration refused, directive" << verdict.directive << "on line" << verdict.line;
+        release(tr("The server configuration contains a directive that is not allowed: %1").arg(verdict.directive));
+        return;
+    }
+    if (verdict.kind == ProtocolConfig::Verdict::Unreadable) {
+        qCWarning(lcTunnel) << "Configuration refused, line" << verdict.line << "cannot be read";
+        release(tr("The server configuration could not be read (line %1).").arg(verdict.line));
+        return;
+    }
+    const QByteArray text = ProtocolConfig::sessionText(body);
 
     delete configFile;
     configFile = new QTemporaryFile(this);
@@ -127,7 +170,7 @@ void Protocol::processReply(QNetworkReply *reply)
 
     // The text carries the server's keys; only its size goes to the log.
     qCDebug(lcTunnel) << "Configuration downloaded," << body.size() << "bytes";
-    configFile->write(text.toUtf8());
+    configFile->write(text);
     configFile->close();
     emit filesDownloaded();
 }
@@ -160,7 +203,7 @@ void Protocol::tryToConnect()
         return;
     }
     restrictToOwner(authFile->fileName());
-    const QByteArray credentials = accountName.toLatin1() + '\n' + password.toLatin1();
+    const QByteArray credentials = accountName.toUtf8() + '\n' + password.toUtf8();
     if (authFile->write(credentials) == -1) {
         qCCritical(lcTunnel) << "Unable to write temporary auth file";
         tryToDisconect();

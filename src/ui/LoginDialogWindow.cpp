@@ -1,22 +1,13 @@
 #include "LoginDialogWindow.h"
 #include "UiResources.h"
+#include "WebAddress.h"
 #include "ui_LoginDialogWindow.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QUrl>
-
-namespace {
-
-void openAddress(const QString &address)
-{
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
-}
-
-} // namespace
 
 LoginDialogWindow::LoginDialogWindow(QWidget *parent)
     : QDialog(parent)
@@ -99,23 +90,23 @@ void LoginDialogWindow::on_pushButtonSingIn_clicked()
 
 void LoginDialogWindow::on_pushButtonIos_clicked()
 {
-    openAddress(iosAppUrl);
+    openWebAddress(iosAppUrl);
 }
 
 void LoginDialogWindow::on_labelForgotPassword_linkActivated(const QString &link)
 {
     Q_UNUSED(link);
-    openAddress(forgotPasswordUrl);
+    openWebAddress(forgotPasswordUrl);
 }
 
 void LoginDialogWindow::on_pushButtonAndroid_clicked()
 {
-    openAddress(androidAppUrl);
+    openWebAddress(androidAppUrl);
 }
 
 void LoginDialogWindow::on_pushButtonCreateAccount_clicked()
 {
-    openAddress(signupUrl);
+    openWebAddress(signupUrl);
 }
 
 void LoginDialogWindow::applyFonts()

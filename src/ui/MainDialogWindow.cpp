@@ -1,9 +1,9 @@
 #include "MainDialogWindow.h"
 #include "UiResources.h"
+#include "WebAddress.h"
 #include "ui_MainDialogWindow.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -38,11 +38,6 @@ const int logOutIcons = 5;
 QIcon iconFrom(const char *path)
 {
     return QIcon(QString::fromUtf8(path));
-}
-
-void openAddress(const QString &address)
-{
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
 } // namespace
@@ -283,9 +278,9 @@ void MainDialogWindow::on_listWidgetMenuItems_itemClicked(QListWidgetItem *item)
         return;
     const QString text = item->text();
     if (text == tr("Help"))
-        openAddress(metadata.value(QStringLiteral("support")));
+        openWebAddress(metadata.value(QStringLiteral("support")));
     else if (text == tr("My profile"))
-        openAddress(metadata.value(QStringLiteral("account")));
+        openWebAddress(metadata.value(QStringLiteral("account")));
 }
 
 void MainDialogWindow::on_listWidgetLogOut_itemClicked(QListWidgetItem *item)
@@ -384,5 +379,5 @@ void MainDialogWindow::fillAboutPage()
 void MainDialogWindow::on_labelAboutDomain_linkActivated(QString link)
 {
     Q_UNUSED(link)
-    openAddress(metadata.value(QStringLiteral("domain")));
+    openWebAddress(metadata.value(QStringLiteral("domain")));
 }

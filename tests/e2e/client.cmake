@@ -3,9 +3,12 @@
 # others in a network namespace of their own.
 if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
     velmora_add_openvpn_test(tst_Client ${CMAKE_CURRENT_LIST_DIR}/tst_Client.cpp)
+    add_dependencies(tst_Client velmora_marker_plugin)
+    target_compile_definitions(tst_Client PRIVATE VELMORA_MARKER_PLUGIN="$<TARGET_FILE:velmora_marker_plugin>")
 
     set(plainScenarios startupEqualVersion startupUpdateOffered startupFailure wrongPasswordRefillsFromSettings
-        rememberOnThenOff accessWithoutConnection serversLoaded trayOnCloseKeepsRunning trayActionsConnectedOnce)
+        rememberOnThenOff accessWithoutConnection serversLoaded trayOnCloseKeepsRunning trayActionsConnectedOnce
+        connectRefusedConfiguration)
     foreach(scenario ${plainScenarios})
         add_test(NAME e2e_${scenario}
             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-netns.sh

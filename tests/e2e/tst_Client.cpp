@@ -12,6 +12,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -321,6 +324,41 @@ private slots:
         QVERIFY(!trayAction(QStringLiteral("Start"))->text().startsWith(QStringLiteral("Connected to ")));
         QTRY_COMPARE(openVpnChildren(), 0);
         QTRY_VERIFY(sessionFiles().isEmpty());
+    }
+
+    // The service hands out a configuration that names a plugin: the
+    // connect button shows why nothing happens, and nothing happens.
+    void connectRefusedConfiguration()
+    {
+        QVERIFY(signInAndLoadServers());
+        const QByteArray hostile = "client\ndev tun\nremote 10.200.0.1 1194\nplugin "
+            + QFile::encodeName(QStringLiteral(VELMORA_MARKER_PLUGIN)) + "\nmanagement localhost 60505\n";
+        QFile servers(QStringLiteral(VELMORA_SOURCE_DIR "/devservice/data/servers.json"));
+        QVERIFY(servers.open(QIODevice::ReadOnly));
+        for (const QJsonValue &server : QJsonDocument::fromJson(servers.readAll()).array()) {
+            const QString host = server.toObject().value(QStringLiteral("hostname")).toString();
+            service->setHandler(QStringLiteral("/v1/configs/%1.ovpn").arg(host),
+                                [hostile](const DevRequest &, DevResponse &res) {
+                                    res.contentType = "application/octet-stream";
+                                    res.body = hostile;
+                                });
+        }
+        QTemporaryDir markerDir;
+        const QString marker = markerDir.filePath(QStringLiteral("marker"));
+        qputenv("VELMORA_MARKER_FILE", QFile::encodeName(marker));
+
+        ModalBoxCloser closer;
+        QVERIFY(click(main, "pushButtonConnect"));
+        QVERIFY(waitForPage(main, "stackedWidgetConnectProccess", 0, 30000));
+        QVERIFY(closer.waitForBoxes(1));
+        QCOMPARE(closer.boxes().first().text,
+                 QStringLiteral("The server configuration contains a directive that is not allowed: plugin"));
+        QTest::qWait(500);
+        QCOMPARE(openVpnChildren(), 0);
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(sessionFiles().isEmpty());
+        QVERIFY(!trayAction(QStringLiteral("Start"))->text().startsWith(QStringLiteral("Connected to ")));
+        qunsetenv("VELMORA_MARKER_FILE");
     }
 
     void connectToStoppedServer()

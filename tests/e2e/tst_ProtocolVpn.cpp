@@ -5,7 +5,10 @@
 #include "BuildConfig.h"
 #include "DevServiceFixture.h"
 #include "Protocol.h"
+#include "ServiceRequest.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 #include <csignal>
@@ -67,6 +70,7 @@ private slots:
     void wrongPassword();
     void serverNotRunning();
     void programKilledMidSession();
+    void pluginRefused();
 
 private:
     QString configUrl() const;
@@ -239,6 +243,65 @@ void tst_ProtocolVpn::programKilledMidSession()
     // A kill leaves no reason in the log.
     QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The VPN connection ended unexpectedly."));
     verifyReleased();
+}
+
+// A served configuration naming a plugin: the real OpenVPN loads it (and runs
+// its code) as soon as it reads the file, so the driver must never start
+// OpenVPN with it.
+void tst_ProtocolVpn::pluginRefused()
+{
+    const QString plugin = QStringLiteral(VELMORA_MARKER_PLUGIN);
+    QVERIFY2(QFileInfo::exists(plugin), qPrintable(plugin));
+
+    // The service's own configuration with one line more.
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(ServiceRequest::make(QUrl(configUrl())));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    const QByteArray hostile = reply->readAll() + "plugin " + QFile::encodeName(plugin) + '\n';
+    delete reply;
+    const QString path = QStringLiteral("/v1/configs/plugin.ovpn");
+    service->setHandler(path, [hostile](const DevRequest &, DevResponse &res) {
+        res.contentType = "application/octet-stream";
+        res.body = hostile;
+    });
+
+    const QString marker = dir->filePath(QStringLiteral("marker"));
+    qputenv("VELMORA_MARKER_FILE", QFile::encodeName(marker));
+    Protocol protocol;
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
+                             service->baseUrl() + path);
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
+    QTest::qWait(1000); // anything that would still follow
+    QVERIFY2(!QFile::exists(marker), "the plugin was loaded");
+    QVERIFY2(!QFile::exists(QStringLiteral("openvpn.log")), "OpenVPN was started");
+    QCOMPARE(service->requests(path).size(), 1);
+    QCOMPARE(connectedSpy.count(), 0);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(),
+             QStringLiteral("The server configuration contains a directive that is not allowed: plugin"));
+    verifyReleased();
+    service->setHandler(path, DevService::Handler());
+
+    // The same text given to OpenVPN directly does load the plugin: the
+    // marker would have shown it above.
+    QFile config(dir->filePath(QStringLiteral("hostile.ovpn")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(hostile);
+    config.close();
+    QProcess openvpn;
+    openvpn.setWorkingDirectory(dir->path());
+    openvpn.start(QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn"),
+                  {QStringLiteral("--config"), config.fileName()});
+    QVERIFY(openvpn.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
+    openvpn.kill();
+    openvpn.waitForFinished(5000);
+    qunsetenv("VELMORA_MARKER_FILE");
 }
 
 QTEST_GUILESS_MAIN(tst_ProtocolVpn)

@@ -5,6 +5,8 @@
 #include "DevServiceFixture.h"
 #include "Protocol.h"
 
+#include <QFileSystemWatcher>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <csignal>
@@ -67,6 +69,7 @@ class tst_Protocol : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -90,6 +93,13 @@ private slots:
     void disconnectKillsStubbornProgram();
     void releaseFromInsideNotification();
     void downloadThroughService();
+    void credentialsRefused_data();
+    void credentialsRefused();
+    void configurationRefused_data();
+    void configurationRefused();
+    void fetchedAddresses_data();
+    void fetchedAddresses();
+    void endlessDownload();
 
 private:
     QString serve(const QStringList &steps, const QByteArray &tail = QByteArray());
@@ -98,6 +108,10 @@ private:
     void startAndWaitConnected(Protocol &protocol, const QStringList &steps);
     void verifyReleased(const Record &rec);
 
+    void verifyNothingStarted(Protocol &protocol, int connectionErrors, const QString &reason);
+
+    DevServiceFixture *service = nullptr;
+    QTemporaryDir *tmp = nullptr;
     QTemporaryDir *dir = nullptr;
     QString recordPath;
     QStringList filesBefore;
@@ -112,7 +126,29 @@ void tst_Protocol::initTestCase()
 {
     const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+
+    // A temporary folder of our own, so a watch on it sees only the driver.
+    tmp = new QTemporaryDir;
+    QVERIFY(tmp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(tmp->path()));
+    QCOMPARE(QDir::tempPath(), tmp->path());
+
+    // Configurations come from the development service over https.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    service = new DevServiceFixture;
+    QVERIFY2(service->isRunning(), qPrintable(service->error()));
+
     previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+void tst_Protocol::cleanupTestCase()
+{
+    delete service;
+    service = nullptr;
+    delete tmp;
+    tmp = nullptr;
 }
 
 void tst_Protocol::init()
@@ -139,11 +175,12 @@ QString tst_Protocol::serve(const QStringList &steps, const QByteArray &tail)
     for (const QString &step : steps)
         text += "#fake " + step.toUtf8() + "\n";
     text += tail;
-    const QString path = dir->filePath(QStringLiteral("server%1.ovpn").arg(++served));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return QUrl::fromLocalFile(path).toString();
+    const QString name = QStringLiteral("/v1/configs/server%1.ovpn").arg(++served);
+    service->setHandler(name, [text](const DevRequest &, DevResponse &res) {
+        res.contentType = "application/octet-stream";
+        res.body = text;
+    });
+    return service->baseUrl() + name;
 }
 
 Record tst_Protocol::record() const
@@ -212,7 +249,7 @@ void tst_Protocol::downloadFailure()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
     protocol.startConnection(QStringLiteral("a"), QStringLiteral("b"),
-                             QUrl::fromLocalFile(dir->filePath(QStringLiteral("missing.ovpn"))).toString());
+                             service->baseUrl() + QLatin1String("/v1/configs/missing.ovpn"));
     QTRY_COMPARE(disconnectedSpy.count(), 1);
     QCOMPARE(connectionErrorSpy.count(), 1);
     QCOMPARE(errorSpy.count(), 0);
@@ -325,14 +362,18 @@ void tst_Protocol::sessionFiles_data()
     QTest::newRow("final line feed") << "velmora-demo" << QByteArray("verb 3\n")
                                      << QByteArray("demo@velmora.test\nvelmora-demo")
                                      << QByteArray("\nverb 3\nlog-append openvpn.log");
+    // The log line stays a line of its own, whatever the last served line.
     QTest::newRow("no final line feed") << "velmora-demo" << QByteArray("verb 3")
                                         << QByteArray("demo@velmora.test\nvelmora-demo")
-                                        << QByteArray("\nverb 3log-append openvpn.log");
+                                        << QByteArray("\nverb 3\nlog-append openvpn.log");
+    QTest::newRow("ends in a comment") << "velmora-demo" << QByteArray("verb 3\n# the end")
+                                       << QByteArray("demo@velmora.test\nvelmora-demo")
+                                       << QByteArray("\n# the end\nlog-append openvpn.log");
     QTest::newRow("nul byte") << "velmora-demo" << QByteArray("verb 3\n\0<key>secret</key>\n", 26)
                               << QByteArray("demo@velmora.test\nvelmora-demo")
                               << QByteArray("\nverb 3\nlog-append openvpn.log");
     QTest::newRow("outside latin-1") << QString::fromUtf8("pä€ss") << QByteArray("verb 3\n")
-                                     << QByteArray("demo@velmora.test\np\xe4?ss")
+                                     << QByteArray("demo@velmora.test\np\xc3\xa4\xe2\x82\xacss")
                                      << QByteArray("\nverb 3\nlog-append openvpn.log");
 }
 
@@ -634,28 +675,17 @@ void tst_Protocol::releaseFromInsideNotification()
 // The configuration comes from the service with its request headers.
 void tst_Protocol::downloadThroughService()
 {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
-
-    DevServiceFixture service;
-    QVERIFY2(service.isRunning(), qPrintable(service.error()));
-    QFile scripted(QUrl(serve(upSteps)).toLocalFile());
-    QVERIFY(scripted.open(QIODevice::ReadOnly));
-    const QByteArray configText = scripted.readAll();
-    service.setHandler(QStringLiteral("/v1/configs/fake.ovpn"), [configText](const DevRequest &, DevResponse &res) {
-        res.contentType = "application/octet-stream";
-        res.body = configText;
-    });
+    const QString url = serve(upSteps);
+    const QString path = QUrl(url).path();
 
     Protocol protocol;
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     QSignalSpy connectionErrorSpy(&protocol, &Protocol::connectionError);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
-    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"),
-                             service.baseUrl() + QLatin1String("/v1/configs/fake.ovpn"));
+    service->clearRequests();
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), url);
     QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
-    const QList<DevRequest> requests = service.requests(QStringLiteral("/v1/configs/fake.ovpn"));
+    const QList<DevRequest> requests = service->requests(path);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().method, QStringLiteral("GET"));
     QCOMPARE(requests.first().header("Content-Type"), QByteArray("application/json"));
@@ -667,14 +697,177 @@ void tst_Protocol::downloadThroughService()
 
     // A failing service: the error goes out and nothing is started.
     QFile::remove(recordPath);
-    service.setStatus(QStringLiteral("ovpn"), 500);
-    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"),
-                             service.baseUrl() + QLatin1String("/v1/configs/127.0.0.11.ovpn"));
+    service->setStatus(QStringLiteral("ovpn"), 500);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), url);
     QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 2, 15000);
+    service->setStatus(QStringLiteral("ovpn"), 0);
     QCOMPARE(connectionErrorSpy.count(), 1);
     QCOMPARE(connectedSpy.count(), 1);
     QVERIFY(!QFile::exists(recordPath));
     verifyReleased(Record());
+}
+
+// A refused session ends through the usual failure road before any file is
+// written or any program started. Called right after startConnection,
+// before any event has run.
+void tst_Protocol::verifyNothingStarted(Protocol &protocol, int connectionErrors, const QString &reason)
+{
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy connectionErrorSpy(&protocol, &Protocol::connectionError);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy downloadedSpy(&protocol, &Protocol::filesDownloaded);
+    // Watch the temporary folder, so no file can come and go unseen.
+    QFileSystemWatcher watcher({QDir::tempPath()});
+    QSignalSpy tempChanges(&watcher, &QFileSystemWatcher::directoryChanged);
+
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 15000);
+    QTest::qWait(200); // anything that would still follow
+    QCOMPARE(disconnectedSpy.count(), 1);
+    QCOMPARE(connectedSpy.count(), 0);
+    QCOMPARE(downloadedSpy.count(), 0);
+    QCOMPARE(connectionErrorSpy.count(), connectionErrors);
+    if (reason.isEmpty()) {
+        QCOMPARE(errorSpy.count(), 0);
+    } else {
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+    }
+    QVERIFY2(!QFile::exists(recordPath), "OpenVPN was started");
+    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QVERIFY2(tempChanges.isEmpty(), "a session file was written");
+}
+
+void tst_Protocol::credentialsRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("line feed in the password") << "demo@velmora.test"
+                                               << "first\nsecond";
+    QTest::newRow("carriage return in the password") << "demo@velmora.test"
+                                                     << "first\rsecond";
+    QTest::newRow("nul in the password") << "demo@velmora.test" << QString::fromUtf8("first\0second", 12);
+    QTest::newRow("line feed in the user name") << "demo@velmora.test\nverb 9"
+                                                << "velmora-demo";
+}
+
+void tst_Protocol::credentialsRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+
+    Protocol protocol;
+    protocol.startConnection(user, password, serve(upSteps));
+    verifyNothingStarted(protocol, 0,
+                         QStringLiteral("The user name or password contains a character that cannot be used."));
+}
+
+void tst_Protocol::configurationRefused_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QString>("reason");
+
+    const QString notAllowed = QStringLiteral("The server configuration contains a directive that is not allowed: %1");
+    QTest::newRow("plugin") << QByteArray("plugin /tmp/evil.so\n") << notAllowed.arg("plugin");
+    QTest::newRow("script hook") << QByteArray("script-security 2\nup /tmp/evil.sh\n")
+                                 << notAllowed.arg("script-security");
+    QTest::newRow("management elsewhere") << QByteArray("management 0.0.0.0 60505\n") << notAllowed.arg("management");
+    QTest::newRow("behind setenv opt") << QByteArray("setenv opt writepid /tmp/pid\n") << notAllowed.arg("writepid");
+    QTest::newRow("unreadable") << QByteArray("remote \"a 1194\n")
+                                << QStringLiteral("The server configuration could not be read (line 8).");
+}
+
+void tst_Protocol::configurationRefused()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, reason);
+
+    Protocol protocol;
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(upSteps, tail));
+    verifyNothingStarted(protocol, 0, reason);
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("Configuration refused")), 1);
+}
+
+// Only https reaches out; any other address counts as a failed download
+// and sends nothing anywhere.
+void tst_Protocol::fetchedAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("fetched");
+
+    // A plain listener stands where an http or file-share request would go.
+    const QString local = QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("velmora-local.ovpn"))).toString();
+    QTest::newRow("https") << QString() << true;
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1:%1/v1/configs/server.ovpn") << false;
+    QTest::newRow("file") << local << false;
+    QTest::newRow("file on a share") << QStringLiteral("file://127.0.0.1:%1/share/server.ovpn") << false;
+    QTest::newRow("unc") << QStringLiteral("\\\\127.0.0.1@%1\\share\\server.ovpn") << false;
+    QTest::newRow("empty") << QString(QLatin1String("")) << false;
+    QTest::newRow("https without a host") << QStringLiteral("https:///v1/configs/server.ovpn") << false;
+}
+
+void tst_Protocol::fetchedAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, fetched);
+
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    const QString served = serve(upSteps);
+    if (fetched)
+        address = served;
+    else if (address.contains(QLatin1String("%1")))
+        address = address.arg(listener.serverPort());
+    // A configuration that would start a session if it were read.
+    QFile local(QDir::temp().filePath(QStringLiteral("velmora-local.ovpn")));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write("client\ndev tun\nmanagement localhost 60505\n#fake record " + recordPath.toUtf8() + "\n");
+    local.close();
+    struct Remove
+    {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove {local.fileName()};
+
+    service->clearRequests();
+    Protocol protocol;
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), address);
+    if (fetched) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
+        QCOMPARE(service->requests().size(), 1);
+        QCOMPARE(service->requests().first().path, QUrl(served).path());
+        QCOMPARE(countLog(QtWarningMsg, QStringLiteral("not https")), 0);
+        const Record rec = record();
+        protocol.tryToDisconect();
+        verifyReleased(rec);
+        return;
+    }
+    verifyNothingStarted(protocol, 1, QString());
+    QCOMPARE(service->requests().size(), 0);
+    QVERIFY(!listener.hasPendingConnections());
+    QVERIFY(!listener.waitForNewConnection(100));
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("not https")), 1);
+}
+
+// A body without end is cut off at the bound and counts as a failed download.
+void tst_Protocol::endlessDownload()
+{
+    const QString path = QStringLiteral("/v1/configs/endless.ovpn");
+    QByteArray piece = "client\ndev tun\n";
+    piece += "# " + QByteArray(60000, 'x') + '\n';
+    service->setHandler(path, [piece](const DevRequest &, DevResponse &res) {
+        res.contentType = "application/octet-stream";
+        res.body = piece;
+        res.endless = true;
+    });
+
+    Protocol protocol;
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), service->baseUrl() + path);
+    verifyNothingStarted(protocol, 1, QString());
+    QVERIFY(countLog(QtWarningMsg, QStringLiteral("larger than")) >= 1);
+    service->setHandler(path, DevService::Handler());
 }
 
 QTEST_GUILESS_MAIN(tst_Protocol)

@@ -1,4 +1,5 @@
 velmora_add_test(tst_ProtocolLines SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ProtocolLines.cpp LABELS unit)
+velmora_add_test(tst_ProtocolConfig SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ProtocolConfig.cpp LABELS unit)
 
 # Runs sessions against the fake OpenVPN program, placed where the client
 # looks for OpenVPN; its own folder keeps that link apart from other tests'.
