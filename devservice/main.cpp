@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
     QCommandLineOption statusOption(QStringLiteral("status"), QStringLiteral("Answer ENDPOINT with this HTTP status."),
                                     QStringLiteral("ENDPOINT=CODE"));
     QCommandLineOption bodyOption(QStringLiteral("body"),
-                                  QStringLiteral("Answer ENDPOINT with an empty or a broken body."),
-                                  QStringLiteral("ENDPOINT=empty|broken"));
+                                  QStringLiteral("Answer ENDPOINT with an empty, a broken or an endless body."),
+                                  QStringLiteral("ENDPOINT=empty|broken|endless"));
     QCommandLineOption delayOption(QStringLiteral("delay-ms"),
                                    QStringLiteral("Wait before answering: N for every endpoint, or ENDPOINT=N."),
                                    QStringLiteral("N"));
@@ -89,9 +89,13 @@ int main(int argc, char *argv[])
         QStringLiteral("servers"),
         QStringLiteral("Serve N servers on loopback addresses (127.10.0.1 on), modelled on servers.json."),
         QStringLiteral("N"));
+    QCommandLineOption hugeFlagOption(
+        QStringLiteral("huge-flag"),
+        QStringLiteral("Serve every flag as a small PNG that declares a picture of %1 by %1 pixels.")
+            .arg(DevService::hugeFlagSide));
     QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not print each request."));
     parser.addOptions({portOption, hostOption, certOption, keyOption, dataOption, versionOption, remoteOption, caOption,
-                       statusOption, bodyOption, delayOption, slowOption, serversOption, quietOption});
+                       statusOption, bodyOption, delayOption, slowOption, serversOption, hugeFlagOption, quietOption});
     parser.process(app);
 
     auto fail = [](const QString &text) {
@@ -133,9 +137,11 @@ int main(int argc, char *argv[])
     for (const QString &setting : parser.values(bodyOption)) {
         QString endpoint, value;
         if (!splitSetting(setting, endpoint, value)
-            || (value != QLatin1String("empty") && value != QLatin1String("broken")))
+            || (value != QLatin1String("empty") && value != QLatin1String("broken")
+                && value != QLatin1String("endless")))
             return fail(
-                QStringLiteral("--body needs ENDPOINT=empty or ENDPOINT=broken with one of: %1").arg(endpoints));
+                QStringLiteral("--body needs ENDPOINT=empty, ENDPOINT=broken or ENDPOINT=endless with one of: %1")
+                    .arg(endpoints));
         service.setBody(endpoint, value);
     }
     for (const QString &setting : parser.values(delayOption)) {
@@ -154,6 +160,7 @@ int main(int argc, char *argv[])
         }
     }
     service.setSlowInstaller(parser.isSet(slowOption));
+    service.setHugeFlag(parser.isSet(hugeFlagOption));
     if (!parser.isSet(quietOption))
         service.setLogger(printLine);
 

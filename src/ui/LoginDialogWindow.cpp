@@ -1,5 +1,4 @@
 #include "LoginDialogWindow.h"
-#include "UiResources.h"
 #include "WebAddress.h"
 #include "ui_LoginDialogWindow.h"
 
@@ -11,12 +10,15 @@
 
 LoginDialogWindow::LoginDialogWindow(QWidget *parent)
     : QDialog(parent)
-    , ui((ensureUiResources(), new Ui::LoginDialogWindow))
+    , ui(new Ui::LoginDialogWindow)
     , rememberMe(false)
     , needExit(false)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
+    // The title comes from the service and is never markup.
+    ui->labelAppName->setTextFormat(Qt::PlainText);
+    setUpAccessibility();
 }
 
 LoginDialogWindow::~LoginDialogWindow()
