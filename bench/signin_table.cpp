@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -66,6 +67,12 @@ int exitDuringRound(AppCore &app)
     QTest::qWait(300);
     std::printf("exit\n");
     std::fflush(stdout);
+    // Figures are in; a client that does not end after Exit must not hold
+    // up a series of runs.
+    QTimer::singleShot(60000, [] {
+        std::fprintf(stderr, "signin_table: Exit did not end the client within a minute\n");
+        std::_Exit(3);
+    });
     return triggerExit(app) ? 0 : 1;
 }
 
@@ -129,6 +136,12 @@ int run(AppCore &app, int servers)
     std::printf("servers %d: main window after %lld ms, table filled after %lld ms\n", servers,
                 static_cast<long long>(mainShownMs), static_cast<long long>(tableMs));
     std::fflush(stdout);
+    // Figures are in; a client that does not end after Exit must not hold
+    // up a series of runs.
+    QTimer::singleShot(60000, [] {
+        std::fprintf(stderr, "signin_table: Exit did not end the client within a minute\n");
+        std::_Exit(3);
+    });
     return triggerExit(app) ? 0 : 1;
 }
 
