@@ -21,6 +21,7 @@ void PingProcessor::run()
 
     QProcess process;
     process.setProcessEnvironment(PingCommand::environment());
+    process.setWorkingDirectory(PingCommand::workingDirectory());
     process.start(PingCommand::program(), PingCommand::arguments(hostName), QIODevice::ReadWrite);
     // Returns at once when the program could not be started; the output is
     // then empty and reads as "999ms".

@@ -1,4 +1,5 @@
 #include "Ping.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -54,7 +55,7 @@ void waitForCompletion(const QSignalSpy &spy)
 {
     // No deadline of our own: CTest's timeout catches a round that never ends.
     while (spy.isEmpty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTest::qWait(5);
 }
 
 QMap<QString, QString> toMap(const QStringList &pairs)
@@ -99,6 +100,8 @@ private slots:
     {
         QFETCH(QStringList, hosts);
         QFETCH(int, entries);
+        if (TestSupport::underWine() && hosts.join(QString()).contains(QLatin1Char(':')))
+            QSKIP("Wine's ping.exe knows no IPv6 (\"could not find host ::1\")");
 
         Ping ping;
         QSignalSpy spy(&ping, &Ping::pingComplited);
@@ -248,7 +251,7 @@ private slots:
             QSignalSpy spy(&ping, &Ping::pingComplited);
             ping.startPinging(hosts);
             while (ping.pingResults().isEmpty())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                QTest::qWait(5);
             const QMap<QString, QString> reported = ping.pingResults();
             ping.stopPinging();
 

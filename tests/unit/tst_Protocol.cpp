@@ -3,12 +3,17 @@
 // configuration.
 #include "BuildConfig.h"
 #include "DevServiceFixture.h"
+#include "Platform.h"
 #include "Protocol.h"
 
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -48,9 +53,20 @@ struct Record
 
 bool processExists(qint64 pid)
 {
+#ifdef Q_OS_WIN
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return false;
+    DWORD exitCode = 0;
+    const bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+#else
     return ::kill(pid_t(pid), 0) == 0;
+#endif
 }
 
+#ifndef Q_OS_WIN
 int fileMode(const QString &path)
 {
     struct stat info = {};
@@ -58,6 +74,7 @@ int fileMode(const QString &path)
         return -1;
     return int(info.st_mode & 07777);
 }
+#endif
 
 } // namespace
 
@@ -110,7 +127,7 @@ static const QStringList upSteps = {QStringLiteral("listen"), QStringLiteral("wa
 
 void tst_Protocol::initTestCase()
 {
-    const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
+    const QString program = Platform::openVpnProgramPath();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     previousHandler = qInstallMessageHandler(captureMessage);
 }
@@ -358,9 +375,12 @@ void tst_Protocol::sessionFiles()
     QVERIFY2(configText.endsWith(configEnd), configText.right(60).constData());
     QVERIFY(!configText.contains("secret"));
     QVERIFY(!configText.contains('\0'));
-    // Only their owner may read them.
+#ifndef Q_OS_WIN
+    // Only their owner may read them. (Windows has no such mode bits; the
+    // files sit in the user's own temporary folder.)
     QCOMPARE(fileMode(rec.authPath), 0600);
     QCOMPARE(fileMode(rec.configPath), 0600);
+#endif
 
     protocol.tryToDisconect();
     verifyReleased(rec);
@@ -368,7 +388,7 @@ void tst_Protocol::sessionFiles()
 
 void tst_Protocol::refusedStart()
 {
-    const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
+    const QString program = Platform::openVpnProgramPath();
     const QString aside = program + QLatin1String(".aside");
     QVERIFY(QFile::rename(program, aside));
     struct Restore

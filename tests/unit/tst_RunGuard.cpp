@@ -7,7 +7,34 @@
 #include <memory>
 #include <vector>
 
-#include <signal.h>
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+namespace {
+
+// What Windows does at log-off: asks every top-level window of the program
+// whether the session may end.
+struct SessionEndRequest
+{
+    DWORD processId;
+    int windows = 0;
+};
+
+BOOL CALLBACK askWindow(HWND window, LPARAM data)
+{
+    auto *request = reinterpret_cast<SessionEndRequest *>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == request->processId) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+        ++request->windows;
+    }
+    return TRUE;
+}
+
+} // namespace
+#endif
 
 // Starts the real client binary to check the one-instance rule across
 // processes. The client is the development build, which only ever talks to
@@ -17,10 +44,15 @@ class tst_RunGuard : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QProcess> startClient()
+    std::unique_ptr<QProcess> startClient(const QString &platform = QString())
     {
         auto process = std::make_unique<QProcess>();
         process->setProgram(QStringLiteral(VELMORA_CLIENT_PATH));
+        if (!platform.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+            process->setProcessEnvironment(environment);
+        }
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start();
         process->waitForStarted();
@@ -93,7 +125,8 @@ private slots:
     {
         auto first = startClient();
         QVERIFY(staysRunning(*first));
-        // SIGTERM asks the client to quit through its normal path.
+        // SIGTERM (a posted WM_CLOSE on Windows) asks the client to quit
+        // through its normal path.
         first->terminate();
         QVERIFY(first->waitForFinished(5000));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
@@ -104,11 +137,32 @@ private slots:
         stop(*next);
     }
 
+#ifdef Q_OS_WIN
+    // The session's end reaches programs through their windows, so this
+    // client has real ones (an X display under Wine).
+    void sessionEndQuitsNormally()
+    {
+        auto first = startClient(QStringLiteral("windows"));
+        QVERIFY(staysRunning(*first));
+        SessionEndRequest request {DWORD(first->processId())};
+        EnumWindows(askWindow, reinterpret_cast<LPARAM>(&request));
+        QVERIFY(request.windows > 0);
+        QVERIFY2(first->waitForFinished(5000), "the client did not end with the session");
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 0);
+
+        auto next = startClient();
+        QVERIFY(staysRunning(*next));
+        stop(*next);
+    }
+#endif
+
     void nextStartRunsAfterSigkill()
     {
         auto first = startClient();
         QVERIFY(staysRunning(*first));
-        ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+        // SIGKILL on Unix, TerminateProcess on Windows: no chance to clean up.
+        first->kill();
         QVERIFY(first->waitForFinished(5000));
         QCOMPARE(first->exitStatus(), QProcess::CrashExit);
 
