@@ -73,6 +73,18 @@ stage "built"
 WINEPREFIX=$build/wineprefix
 export WINEPREFIX
 sh "$runner" "$root" cmd.exe /c ver >/dev/null 2>&1 || fail "could not make the Wine prefix $WINEPREFIX"
+# Wine's server and system programs stay up for the whole run, started
+# here with no tie to CTest's output pipes: started by the first test, they
+# would hold its pipes open and CTest would wait for them until the timeout.
+keeperPid=$build/wine-keeper.pid
+( sh -c 'echo $$ >"$1"; exec sleep 86400' sh "$keeperPid" | sh "$runner" "$root" cmd.exe ) \
+    </dev/null >/dev/null 2>&1 &
+stop_wine() {
+    [ -f "$keeperPid" ] && kill "$(cat "$keeperPid")" 2>/dev/null
+    rm -f "$keeperPid"
+    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+}
+trap stop_wine EXIT
 stage "Wine prefix ready"
 
 say "tests left out on Windows, and why:"
@@ -114,7 +126,7 @@ check_starts() {
                 rc=1
             fi
             kill $pid 2>/dev/null
-            /usr/lib/wine/wineserver64 -k
+            wait $pid 2>/dev/null
             exit $rc' sh "$WINEPREFIX" "$wine" "$exe"
     ) >"$log" 2>&1 || { cat "$log"; fail "the $what client did not start"; }
     say "the $what client starts: $(head -1 "$log")"

@@ -32,6 +32,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 QByteArray unescape(const QString &text)
@@ -138,14 +144,22 @@ private:
         } else if (command == QLatin1String("ignore-term")) {
             std::signal(SIGTERM, SIG_IGN);
         } else if (command == QLatin1String("crash")) {
+#ifdef Q_OS_WIN
+            // What an access violation leaves, without the crash dialog.
+            TerminateProcess(GetCurrentProcess(), 0xC0000005);
+#else
             std::abort();
+#endif
         } else {
             std::fprintf(stderr, "fake-openvpn: unknown step %s\n", qPrintable(command));
             std::exit(2);
         }
     }
 
-    QByteArray timeField() const { return QByteArray::number(QDateTime::currentSecsSinceEpoch()); }
+    QByteArray timeField() const
+    {
+        return QByteArray::number(QDateTime::currentSecsSinceEpoch());
+    }
 
     void record(const QByteArray &line)
     {
@@ -215,6 +229,11 @@ private:
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    // The script's output exactly as written: no "\n" to "\r\n" turning.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int config = arguments.indexOf(QStringLiteral("--config"));
