@@ -73,26 +73,27 @@ stage "built"
 WINEPREFIX=$build/wineprefix
 export WINEPREFIX
 sh "$runner" "$root" cmd.exe /c ver >/dev/null 2>&1 || fail "could not make the Wine prefix $WINEPREFIX"
-# Wine's server and system programs stay up for the whole run, started
-# here with no tie to CTest's output pipes: started by the first test, they
-# would hold its pipes open and CTest would wait for them until the timeout.
-keeperPid=$build/wine-keeper.pid
-( sh -c 'echo $$ >"$1"; exec sleep 86400' sh "$keeperPid" | sh "$runner" "$root" cmd.exe ) \
-    </dev/null >/dev/null 2>&1 &
-stop_wine() {
-    [ -f "$keeperPid" ] && kill "$(cat "$keeperPid")" 2>/dev/null
-    rm -f "$keeperPid"
-    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-}
-trap stop_wine EXIT
 stage "Wine prefix ready"
 
 say "tests left out on Windows, and why:"
 sed 's/^/  /' "$build/tests-left-out-on-windows.txt"
-# An X display for the tests that need real windows (the session end of
-# tst_RunGuard); the others run offscreen.
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
+# The tests run on an X display (the session end of tst_RunGuard needs real
+# windows; the others are offscreen). Wine's server, its services and its
+# desktop process are started first, with no tie to CTest's output pipes:
+# started by a test, they would hold its pipes open and CTest would wait for
+# them until the timeout.
+# shellcheck disable=SC2016
+xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    build=$1; runner=$2; root=$3
+    ( sh -c "echo \$\$ >\"\$1\"; exec sleep 86400" sh "$build/wine-keeper.pid" | sh "$runner" "$root" cmd.exe ) \
+        </dev/null >/dev/null 2>&1 &
+    sh "$runner" "$root" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    sleep 5
+    cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+    rc=$?
+    kill "$(cat "$build/wine-keeper.pid")" 2>/dev/null
+    /usr/lib/wine/wineserver64 -k 2>/dev/null
+    exit $rc' sh "$build" "$runner" "$root"
 stage "tests passed"
 
 # ---------------------------------------------------------------- packages

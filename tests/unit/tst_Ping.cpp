@@ -23,6 +23,7 @@ public:
             QThreadPool::globalInstance()->start([this] {
                 running.release();
                 gate.acquire();
+                left.release();
             });
         }
         running.acquire(threads);
@@ -35,6 +36,8 @@ public:
             return;
         released = true;
         gate.release(threads);
+        // The semaphores must outlive every task still returning from them.
+        left.acquire(threads);
     }
 
 private:
@@ -42,6 +45,7 @@ private:
     bool released = false;
     QSemaphore running;
     QSemaphore gate;
+    QSemaphore left;
 };
 
 // Lets every probe still in the pool finish and delivers its report.

@@ -33,6 +33,23 @@ BOOL CALLBACK askWindow(HWND window, LPARAM data)
     return TRUE;
 }
 
+BOOL CALLBACK countWindow(HWND window, LPARAM data)
+{
+    auto *request = reinterpret_cast<SessionEndRequest *>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == request->processId && IsWindowVisible(window))
+        ++request->windows;
+    return TRUE;
+}
+
+int countWindows(DWORD processId)
+{
+    SessionEndRequest count {processId};
+    EnumWindows(countWindow, reinterpret_cast<LPARAM>(&count));
+    return count.windows;
+}
+
 } // namespace
 #endif
 
@@ -145,6 +162,8 @@ private slots:
         auto first = startClient(QStringLiteral("windows"));
         QVERIFY(staysRunning(*first));
         SessionEndRequest request {DWORD(first->processId())};
+        // Its first window may take a moment to appear on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(countWindows(request.processId) > 0, 30000);
         EnumWindows(askWindow, reinterpret_cast<LPARAM>(&request));
         QVERIFY(request.windows > 0);
         QVERIFY2(first->waitForFinished(5000), "the client did not end with the session");
