@@ -73,6 +73,10 @@ stage "built"
 WINEPREFIX=$build/wineprefix
 export WINEPREFIX
 sh "$runner" "$root" cmd.exe /c ver >/dev/null 2>&1 || fail "could not make the Wine prefix $WINEPREFIX"
+# Nothing of it may stay up without the display the tests get below: a
+# desktop process started without one leaves every later window uncreated.
+/usr/lib/wine/wineserver64 -k 2>/dev/null || true
+/usr/lib/wine/wineserver64 -w
 stage "Wine prefix ready"
 
 say "tests left out on Windows, and why:"

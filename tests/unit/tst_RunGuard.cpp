@@ -70,7 +70,10 @@ private:
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
             process->setProcessEnvironment(environment);
         }
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // With a platform of its own the log is kept, to show which road the
+        // client took.
+        process->setProcessChannelMode(platform.isEmpty() ? QProcess::ForwardedErrorChannel
+                                                          : QProcess::SeparateChannels);
         process->start();
         process->waitForStarted();
         return process;
@@ -169,6 +172,9 @@ private slots:
         QVERIFY2(first->waitForFinished(5000), "the client did not end with the session");
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(first->exitCode(), 0);
+        // The road of Exit, which releases the tunnel, not just the windows
+        // closing.
+        QVERIFY(first->readAllStandardError().contains("Exit requested"));
 
         auto next = startClient();
         QVERIFY(staysRunning(*next));
