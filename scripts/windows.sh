@@ -86,8 +86,17 @@ sed 's/^/  /' "$build/tests-left-out-on-windows.txt"
 # desktop process are started first, with no tie to CTest's output pipes:
 # started by a test, they would hold its pipes open and CTest would wait for
 # them until the timeout.
+# The whole run gets a network namespace of its own where one can be made:
+# the tunnel tests use OpenVPN's fixed management port on loopback.
+in_own_netns() {
+    if unshare -n true 2>/dev/null; then
+        sh "$here/tests/support/in-netns.sh" "$@"
+    else
+        "$@"
+    fi
+}
 # shellcheck disable=SC2016
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+in_own_netns xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     build=$1; runner=$2; root=$3
     ( sh -c "echo \$\$ >\"\$1\"; exec sleep 86400" sh "$build/wine-keeper.pid" | sh "$runner" "$root" cmd.exe ) \
         </dev/null >/dev/null 2>&1 &
@@ -132,6 +141,8 @@ check_starts() {
             fi
             kill $pid 2>/dev/null
             wait $pid 2>/dev/null
+            # Its desktop process belongs to this display, which ends here.
+            WINEPREFIX="$1" /usr/lib/wine/wineserver64 -k 2>/dev/null
             exit $rc' sh "$WINEPREFIX" "$wine" "$exe"
     ) >"$log" 2>&1 || { cat "$log"; fail "the $what client did not start"; }
     say "the $what client starts: $(head -1 "$log")"

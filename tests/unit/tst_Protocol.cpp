@@ -260,9 +260,7 @@ void tst_Protocol::connectedOnlyWhenTunnelUp()
     QFETCH(bool, comesUp);
 
     Protocol protocol;
-    // Short where the wait itself is tested; where the tunnel comes up, long
-    // enough for a slow start of the fake program on a busy machine.
-    protocol.setTunnelUpTimeout(comesUp ? 60000 : 2000);
+    protocol.setTunnelUpTimeout(2000);
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
