@@ -158,7 +158,7 @@ check_starts "unzipped" "$dir/velmora.exe"
 
 programFiles="$WINEPREFIX/drive_c/Program Files/velmora"
 rm -rf "$programFiles"
-"$wine" "$installer" /S
+WINEDEBUG=-all "$wine" "$installer" /S
 /usr/lib/wine/wineserver64 -w
 [ -f "$programFiles/velmora.exe" ] || fail "the installer put no velmora.exe into Program Files"
 [ -f "$programFiles/Uninstall.exe" ] || fail "the installer put no uninstaller"
@@ -167,7 +167,7 @@ find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'velmora*.lnk' | grep -q 
     || fail "the installer made no Start-menu entry"
 say "installed into C:\\Program Files\\velmora with a Start-menu entry and an uninstaller"
 check_starts "installed" "C:\\Program Files\\velmora\\velmora.exe"
-"$wine" "$programFiles/Uninstall.exe" /S
+WINEDEBUG=-all "$wine" "$programFiles/Uninstall.exe" /S
 /usr/lib/wine/wineserver64 -w
 # The uninstaller copies itself away and finishes from there.
 sleep 2
