@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include <chrono>
 
 namespace {
@@ -91,13 +94,40 @@ DevService::Options DevService::defaultOptions()
     o.certFile = certDir + QStringLiteral("/localhost.crt");
     o.keyFile = certDir + QStringLiteral("/localhost.key");
     o.vpnCaFile = certDir + QStringLiteral("/ca.crt");
+    o.signingKeyFile = certDir + QStringLiteral("/installer-signing.key");
     return o;
 }
 
 QStringList DevService::endpointNames()
 {
-    return {QStringLiteral("startup"), QStringLiteral("login"), QStringLiteral("servers"), QStringLiteral("report"),
-            QStringLiteral("flag"),    QStringLiteral("ovpn"),  QStringLiteral("crt"),     QStringLiteral("installer")};
+    return {QStringLiteral("startup"), QStringLiteral("login"),     QStringLiteral("servers"),
+            QStringLiteral("report"),  QStringLiteral("flag"),      QStringLiteral("ovpn"),
+            QStringLiteral("crt"),     QStringLiteral("installer"), QStringLiteral("signature")};
+}
+
+QByteArray DevService::signature(const QByteArray &data, const QString &keyFile)
+{
+    QByteArray pem;
+    if (!readFile(keyFile, pem))
+        return QByteArray();
+    BIO *bio = BIO_new_mem_buf(pem.constData(), pem.size());
+    EVP_PKEY *key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!key)
+        return QByteArray();
+    QByteArray result(64, '\0');
+    size_t length = static_cast<size_t>(result.size());
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    const bool signedOk = context && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key) == 1
+        && EVP_DigestSign(context, reinterpret_cast<unsigned char *>(result.data()), &length,
+                          reinterpret_cast<const unsigned char *>(data.constData()), static_cast<size_t>(data.size()))
+            == 1;
+    EVP_MD_CTX_free(context);
+    EVP_PKEY_free(key);
+    if (!signedOk)
+        return QByteArray();
+    result.truncate(static_cast<int>(length));
+    return result;
 }
 
 QByteArray DevService::installerBody(bool slow)
@@ -283,6 +313,55 @@ void DevService::setBody(const QString &endpoint, const QString &kind)
         bodyOverrides.insert(endpoint, kind);
 }
 
+void DevService::setHugeFlag(bool huge)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    hugeFlag = huge;
+}
+
+namespace {
+
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+    return out;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    return bigEndian(static_cast<quint32>(data.size())) + typed + bigEndian(pngCrc(typed));
+}
+
+} // namespace
+
+QByteArray DevService::hugeFlagPng()
+{
+    static const QByteArray png = [] {
+        const int rowBytes = 1 + (hugeFlagSide + 7) / 8; // filter byte, then one bit per pixel
+        // qCompress puts the length in front of the zlib stream PNG wants.
+        const QByteArray pixels = qCompress(QByteArray(rowBytes * hugeFlagSide, '\0'), 9).mid(4);
+        QByteArray header = bigEndian(hugeFlagSide) + bigEndian(hugeFlagSide);
+        header += QByteArray("\x01\x00\x00\x00\x00", 5); // 1 bit, grey, deflate, no filter, not interlaced
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", pixels)
+            + pngChunk("IEND", QByteArray());
+    }();
+    return png;
+}
+
 void DevService::setDelayMs(int ms)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -293,6 +372,12 @@ void DevService::setDelayMs(const QString &endpoint, int ms)
 {
     std::lock_guard<std::mutex> lock(mutex);
     delays.insert(endpoint, ms);
+}
+
+void DevService::setStalledInstaller(bool stalled)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    stalledInstaller = stalled;
 }
 
 void DevService::setSlowInstaller(bool slow)
@@ -360,6 +445,7 @@ bool DevService::pause(int ms) const
 QString DevService::endpointFor(const QString &path) const
 {
     static const QRegularExpression installerPattern(QStringLiteral("^/([^/]*)/\\1_installer\\.exe$"));
+    static const QRegularExpression signaturePattern(QStringLiteral("^/([^/]*)/\\1_installer\\.exe\\.sig$"));
     if (path == QLatin1String("/v1/startup"))
         return QStringLiteral("startup");
     if (path == QLatin1String("/v1/login"))
@@ -376,6 +462,8 @@ QString DevService::endpointFor(const QString &path) const
         return QStringLiteral("crt");
     if (installerPattern.match(path).hasMatch())
         return QStringLiteral("installer");
+    if (signaturePattern.match(path).hasMatch())
+        return QStringLiteral("signature");
     return QString();
 }
 
@@ -401,6 +489,8 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
     int status = 0;
     QString bodyKind;
     bool slow = false;
+    bool huge = false;
+    bool stalled = false;
     bool headersRequired = true;
     Handler custom;
     std::function<void(const QString &)> log;
@@ -411,6 +501,8 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
         status = statusOverrides.value(endpoint);
         bodyKind = bodyOverrides.value(endpoint);
         slow = slowInstaller;
+        huge = hugeFlag;
+        stalled = stalledInstaller;
         headersRequired = requireHeaders;
         custom = handlers.value(request.path);
         log = logger;
@@ -439,6 +531,18 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
         answer.body = errorBody(QStringLiteral("failure requested for %1").arg(endpoint));
     } else if (custom) {
         custom(request, answer);
+    } else if (endpoint == QLatin1String("installer") && stalled && bodyKind.isEmpty()) {
+        // The first piece, then silence until the service stops.
+        const auto body = std::make_shared<QByteArray>(installerBody(false));
+        res.status = 200;
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [this, body](size_t offset, httplib::DataSink &sink) {
+                                             if (offset == 0)
+                                                 return sink.write(body->constData(), 16);
+                                             while (pause(50)) { }
+                                             return false;
+                                         });
+        return;
     } else if (endpoint == QLatin1String("installer") && slow && bodyKind.isEmpty()) {
         // Small pieces with pauses, so a download can be cancelled half-way.
         const auto body = std::make_shared<QByteArray>(installerBody(true));
@@ -452,8 +556,18 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
                                      return sink.write(body->constData() + offset, piece);
                                  });
         return;
+    } else if (bodyKind == QLatin1String("endless")) {
+        // No length announced and no end: only the client can stop it.
+        res.status = 200;
+        res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink &sink) {
+            static const std::string piece(16384, 'x');
+            return !stopping && sink.write(piece.data(), piece.size());
+        });
+        return;
     } else {
-        answer = builtIn(endpoint, request, baseUrlFor(req, boundPort));
+        answer = builtIn(endpoint, request, baseUrlFor(req, boundPort), slow);
+        if (answer.status == 200 && endpoint == QLatin1String("flag") && huge)
+            answer.body = hugeFlagPng();
         if (answer.status == 200 && bodyKind == QLatin1String("empty"))
             answer.body.clear();
         else if (answer.status == 200 && bodyKind == QLatin1String("broken"))
@@ -461,10 +575,21 @@ void DevService::dispatch(const httplib::Request &req, httplib::Response &res)
     }
 
     res.status = answer.status;
+    if (answer.endless && !answer.body.isEmpty()) {
+        const auto piece = std::make_shared<QByteArray>(answer.body);
+        res.set_chunked_content_provider(answer.contentType.toStdString(),
+                                         [this, piece](size_t, httplib::DataSink &sink) {
+                                             if (stopping)
+                                                 return false;
+                                             return sink.write(piece->constData(), piece->size());
+                                         });
+        return;
+    }
     res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
 }
 
-DevResponse DevService::builtIn(const QString &endpoint, const DevRequest &request, const QByteArray &baseUrl) const
+DevResponse DevService::builtIn(const QString &endpoint, const DevRequest &request, const QByteArray &baseUrl,
+                                bool slow) const
 {
     DevResponse answer;
     const bool isGet = request.method == QLatin1String("GET");
@@ -581,6 +706,13 @@ DevResponse DevService::builtIn(const QString &endpoint, const DevRequest &reque
     } else if (endpoint == QLatin1String("installer") && isGet) {
         answer.contentType = "application/octet-stream";
         answer.body = installerBody(false);
+    } else if (endpoint == QLatin1String("signature") && isGet) {
+        // Signs what the installer endpoint serves right now.
+        answer.contentType = "application/octet-stream";
+        answer.body
+            = options.signingKeyFile.isEmpty() ? QByteArray() : signature(installerBody(slow), options.signingKeyFile);
+        if (answer.body.isEmpty())
+            notFound();
     } else {
         notFound();
     }

@@ -50,6 +50,9 @@ struct DevResponse
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    // The body is sent again and again, chunked, until the client gives up
+    // (for clients that must bound what they read).
+    bool endless = false;
 };
 
 class DevService
@@ -65,6 +68,7 @@ public:
         QString vpnRemote = QStringLiteral("10.200.0.1:1194"); // HOST:PORT put into the configurations
         QString vpnCaFile; // CA put inline into the configurations
         QString offerVersion; // empty: the version in service.json
+        QString signingKeyFile; // Ed25519 private key (PEM) that signs the installer; none: no signature served
         QString flagDir = QStringLiteral("/usr/share/iso-flags-png-320x240");
     };
 
@@ -98,10 +102,16 @@ public:
 
     // Failure settings, per endpoint (see endpointNames()).
     void setStatus(const QString &endpoint, int code); // 0 clears
-    void setBody(const QString &endpoint, const QString &kind); // "empty", "broken", or "" to clear
+    // "empty", "broken", "endless" (a body that never ends), or "" to clear.
+    void setBody(const QString &endpoint, const QString &kind);
+    // Every flag becomes hugeFlagPng().
+    void setHugeFlag(bool huge);
     void setDelayMs(int ms); // every endpoint
     void setDelayMs(const QString &endpoint, int ms);
     void setSlowInstaller(bool slow);
+    // The installer sends its first bytes and then nothing more until the
+    // service stops: a download that stalls.
+    void setStalledInstaller(bool stalled);
     // Whether requests without the three service headers are refused (on by default).
     void setRequireHeaders(bool required);
     // Replaces the answer for one path (exact match, any method); an empty
@@ -118,10 +128,17 @@ public:
 
     // The installer body the service hands out.
     static QByteArray installerBody(bool slow);
+    // A valid PNG of some tens of kilobytes that declares a picture of
+    // hugeFlagSide pixels a side (one bit per pixel, all black).
+    static const int hugeFlagSide = 20000;
+    static QByteArray hugeFlagPng();
+    // A detached Ed25519 signature (64 raw bytes) of data with the PEM
+    // private key in keyFile, as served at "<installer>.sig"; empty on failure.
+    static QByteArray signature(const QByteArray &data, const QString &keyFile);
 
 private:
     void dispatch(const httplib::Request &req, httplib::Response &res);
-    DevResponse builtIn(const QString &endpoint, const DevRequest &request, const QByteArray &baseUrl) const;
+    DevResponse builtIn(const QString &endpoint, const DevRequest &request, const QByteArray &baseUrl, bool slow) const;
     QString endpointFor(const QString &path) const;
     bool pause(int ms) const;
     void load();
@@ -148,6 +165,8 @@ private:
     QMap<QString, int> delays;
     int allDelayMs = 0;
     bool slowInstaller = false;
+    bool hugeFlag = false;
+    bool stalledInstaller = false;
     bool requireHeaders = true;
     QMap<QString, Handler> handlers;
     QList<DevRequest> received;

@@ -118,16 +118,20 @@ int main(int argc, char *argv[])
     QCommandLineOption statusOption(QStringLiteral("status"), QStringLiteral("Answer ENDPOINT with this HTTP status."),
                                     QStringLiteral("ENDPOINT=CODE"));
     QCommandLineOption bodyOption(QStringLiteral("body"),
-                                  QStringLiteral("Answer ENDPOINT with an empty or a broken body."),
-                                  QStringLiteral("ENDPOINT=empty|broken"));
+                                  QStringLiteral("Answer ENDPOINT with an empty, a broken or an endless body."),
+                                  QStringLiteral("ENDPOINT=empty|broken|endless"));
     QCommandLineOption delayOption(QStringLiteral("delay-ms"),
                                    QStringLiteral("Wait before answering: N for every endpoint, or ENDPOINT=N."),
                                    QStringLiteral("N"));
     QCommandLineOption slowOption(QStringLiteral("slow-installer"),
                                   QStringLiteral("Send the installer in small pieces with pauses."));
+    QCommandLineOption hugeFlagOption(
+        QStringLiteral("huge-flag"),
+        QStringLiteral("Serve every flag as a small PNG that declares a picture of %1 by %1 pixels.")
+            .arg(DevService::hugeFlagSide));
     QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not print each request."));
     parser.addOptions({portOption, hostOption, certOption, keyOption, dataOption, versionOption, remoteOption, caOption,
-                       statusOption, bodyOption, delayOption, slowOption, quietOption});
+                       statusOption, bodyOption, delayOption, slowOption, hugeFlagOption, quietOption});
     parser.process(app);
 
     auto fail = [](const QString &text) {
@@ -163,9 +167,11 @@ int main(int argc, char *argv[])
     for (const QString &setting : parser.values(bodyOption)) {
         QString endpoint, value;
         if (!splitSetting(setting, endpoint, value)
-            || (value != QLatin1String("empty") && value != QLatin1String("broken")))
+            || (value != QLatin1String("empty") && value != QLatin1String("broken")
+                && value != QLatin1String("endless")))
             return fail(
-                QStringLiteral("--body needs ENDPOINT=empty or ENDPOINT=broken with one of: %1").arg(endpoints));
+                QStringLiteral("--body needs ENDPOINT=empty, ENDPOINT=broken or ENDPOINT=endless with one of: %1")
+                    .arg(endpoints));
         service.setBody(endpoint, value);
     }
     for (const QString &setting : parser.values(delayOption)) {
@@ -184,6 +190,7 @@ int main(int argc, char *argv[])
         }
     }
     service.setSlowInstaller(parser.isSet(slowOption));
+    service.setHugeFlag(parser.isSet(hugeFlagOption));
     if (!parser.isSet(quietOption))
         service.setLogger(printLine);
 

@@ -16,14 +16,25 @@ xvfbPid=
 say() { printf 'demo: %s\n' "$*"; }
 fail() { printf 'demo: %s\n' "$*" >&2; exit 1; }
 
+# OpenVPN needs root for its tun device, and the demo makes network
+# namespaces. As a normal user the script asks sudo; as root it just runs
+# (a fresh machine where you are root often has no sudo).
 if [ "$(id -u)" -ne 0 ]; then
-    fail "run me as root (sudo $0): OpenVPN needs root for its tun device, and the demo makes network namespaces"
+    command -v sudo >/dev/null 2>&1 \
+        || fail "the demo needs root, and there is no sudo here: run it as root (su -c '$0')"
+    say "the demo needs root; asking sudo"
+    exec sudo env DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}" \
+        VELMORA_BUILD_DIR="$build" sh "$0" "$@"
 fi
 [ -c /dev/net/tun ] || fail "there is no /dev/net/tun on this machine, so OpenVPN cannot make a tunnel (load the tun module: modprobe tun)"
 
 sh "$here/scripts/setup-deps.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target velmora-demo velmora-devservice velmora-demo-tour
+
+# OpenVPN writes its log into the client's working folder: the build tree,
+# not wherever the script was started from.
+cd "$build"
 
 cleanup() {
     set +e
@@ -33,6 +44,13 @@ cleanup() {
     say "stopped the development service, the VPN server and the namespaces"
 }
 trap cleanup EXIT
+
+# The demo client keeps its settings, data and cache in folders of its own,
+# so it never reads or changes those of an installed client (or of root).
+demoHome=$build/demo-home
+mkdir -p "$demoHome/config" "$demoHome/data" "$demoHome/cache"
+chmod 700 "$demoHome" "$demoHome/config" "$demoHome/data" "$demoHome/cache"
+export XDG_CONFIG_HOME="$demoHome/config" XDG_DATA_HOME="$demoHome/data" XDG_CACHE_HOME="$demoHome/cache"
 trap 'exit 130' INT TERM
 
 sh "$here/scripts/vpn-testbed.sh" down "$name" >/dev/null 2>&1 || true
@@ -57,8 +75,9 @@ say "sign in with the demo account:  demo@velmora.test  /  velmora-demo"
 
 if [ -n "${DISPLAY:-}" ]; then
     say "starting velmora-demo; close it (or use Exit in its tray menu) to end the demo"
-    ip netns exec "$name-c" env DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}" \
-        "$build/src/velmora-demo"
+    say "its settings and logs stay in $demoHome"
+    (cd "$demoHome" && ip netns exec "$name-c" env DISPLAY="$DISPLAY" \
+        XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}" "$build/src/velmora-demo")
 else
     display=:${VELMORA_DEMO_DISPLAY:-87}
     Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
@@ -68,8 +87,8 @@ else
     say "no display: running the tour under Xvfb ($display)"
     rm -rf "$tourDir"
     mkdir -p "$tourDir"
-    ip netns exec "$name-c" env DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-        "$build/tools/velmora-demo-tour" --output "$tourDir"
+    (cd "$demoHome" && ip netns exec "$name-c" env DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+        "$build/tools/velmora-demo-tour" --output "$tourDir")
     say "screenshots of the tour:"
     for f in "$tourDir"/*.png; do printf '  %s\n' "$f"; done
 fi

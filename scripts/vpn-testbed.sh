@@ -29,8 +29,30 @@ skip() {
     exit 77
 }
 
+# Each testbed keeps its state (server configuration, the script the
+# server runs as root, its log and pid) in a fresh private folder made by
+# mktemp -d at "up", never under a name another local user could prepare.
+# The other commands find that folder through a note in a folder under
+# /run that only root can write.
+registry=/run/velmora-testbed
+
 state_dir() {
-    echo "${VELMORA_TESTBED_STATE:-/tmp/velmora-testbed}/$1"
+    note="$registry/$1"
+    [ -f "$note" ] && [ ! -L "$note" ] || return 0
+    dir=$(cat "$note")
+    # Only a folder of root's that nobody else may enter is used.
+    if [ -d "$dir" ] && [ ! -L "$dir" ] && [ "$(stat -c %u:%a "$dir")" = 0:700 ]; then
+        echo "$dir"
+    fi
+}
+
+new_state_dir() {
+    mkdir -p -m 700 "$registry"
+    [ ! -L "$registry" ] && [ "$(stat -c %u "$registry")" = 0 ] \
+        || { echo "vpn-testbed: $registry is not root's own folder" >&2; exit 1; }
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/velmora-testbed-$1.XXXXXX")
+    echo "$dir" > "$registry/$1"
+    echo "$dir"
 }
 
 check_name() {
@@ -119,12 +141,13 @@ CONF
 
 server_running() {
     dir=$(state_dir "$1")
-    [ -f "$dir/server.pid" ] && kill -0 "$(cat "$dir/server.pid")" 2>/dev/null
+    [ -n "$dir" ] && [ -f "$dir/server.pid" ] && kill -0 "$(cat "$dir/server.pid")" 2>/dev/null
 }
 
 start_server() {
     name=$1
     dir=$(state_dir "$name")
+    [ -n "$dir" ] || { echo "vpn-testbed: $name is not up" >&2; exit 1; }
     server_running "$name" && return 0
     rm -f "$dir/server.pid"
     ip netns exec "$name-s" "$(openvpn_program)" --config "$dir/server.conf" --daemon velmora-vpn-server
@@ -144,7 +167,7 @@ start_server() {
 
 stop_server() {
     dir=$(state_dir "$1")
-    [ -f "$dir/server.pid" ] || return 0
+    [ -n "$dir" ] && [ -f "$dir/server.pid" ] || return 0
     pid=$(cat "$dir/server.pid")
     kill "$pid" 2>/dev/null || true
     i=0
@@ -166,9 +189,7 @@ cmd_up() {
         echo "vpn-testbed: $name is already up" >&2
         exit 1
     fi
-    dir=$(state_dir "$name")
-    mkdir -p "$dir"
-    chmod 700 "$dir"
+    dir=$(new_state_dir "$name")
     make_server_cert "$certdir"
     write_server_files "$dir" "$certdir" "$users"
 
@@ -200,7 +221,9 @@ cmd_down() {
             ip netns delete "$ns" 2>/dev/null || true
         fi
     done
-    rm -rf "$(state_dir "$name")"
+    dir=$(state_dir "$name")
+    [ -n "$dir" ] && rm -rf "$dir"
+    rm -f "$registry/$name"
 }
 
 [ $# -ge 1 ] || usage

@@ -13,6 +13,11 @@ QString apiBaseUrl();
 // Base of the installer download server, without a trailing slash.
 QString installerBaseUrl();
 
+// The vendor's Ed25519 public key (32 raw bytes) that every installer's
+// detached signature must verify against; empty when the build has none,
+// which refuses every installer.
+QByteArray installerPublicKey();
+
 // PEM certificates to trust in addition to the system's; empty for production.
 QByteArray extraCaCertificates();
 

@@ -10,7 +10,7 @@
 #include "Protocol.h"
 #include "SettingsStore.h"
 #include "StartupWindow.h"
-#include "UiResources.h"
+#include "UpdateCheck.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -42,7 +42,6 @@ void addBuildCaCertificates()
 AppCore::AppCore(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    ensureUiResources();
     addBuildCaCertificates();
 
     loginWindow = new LoginDialogWindow();
@@ -52,6 +51,8 @@ AppCore::AppCore(int &argc, char **argv)
     networkManager = new NetworkManager();
     ping = new Ping();
     protocol = new Protocol();
+    // What a client that crashed or was killed left in the temporary folder.
+    Protocol::removeLeftoverSessionFiles();
 
     showAction = new QAction(tr("Show"), this);
     startAction = new QAction(tr("Start"), this);
@@ -79,6 +80,8 @@ AppCore::AppCore(int &argc, char **argv)
     connect(protocol, &Protocol::disconnected, mainWindow, &MainDialogWindow::disconnected);
     connect(protocol, &Protocol::connected, this, &AppCore::vpnStarted);
     connect(protocol, &Protocol::disconnected, this, &AppCore::vpnStoped);
+    connect(protocol, &Protocol::connectionRestoring, mainWindow, &MainDialogWindow::connectionRestoring);
+    connect(protocol, &Protocol::connectionRestoring, this, &AppCore::vpnRestoring);
     connect(this, &AppCore::serverDataReady, mainWindow, &MainDialogWindow::processServerList);
     connect(this, &AppCore::serverListError, mainWindow, &MainDialogWindow::serverListErrorOcured);
     connect(networkManager, &NetworkManager::startUpResponceFinished, this, &AppCore::processStartupReply);
@@ -89,6 +92,10 @@ AppCore::AppCore(int &argc, char **argv)
     connect(networkManager, &NetworkManager::serverListErrorOccured, this, &AppCore::serverListErrorOccured);
     connect(this, &AppCore::quitAction, protocol, &Protocol::tryToDisconect);
     connect(this, &AppCore::quitAction, this, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    // The splash is the only window while the service is asked; closing it
+    // (or Escape) must end the application, not leave it running unseen.
+    connect(startupWindow, &StartupWindow::quitAction, this, &AppCore::tryToCloseStartupWindow);
 
     // Why a session ended reaches the user, and the service gets one report
     // of it. The tunnel driver only reports endings that OpenVPN caused.
@@ -126,7 +133,7 @@ QString AppCore::clientVersion()
 
 QString AppCore::organisation()
 {
-    return startupData[QStringLiteral("corp_title")];
+    return settingsFolderName(startupData[QStringLiteral("corp_title")]);
 }
 
 void AppCore::showNetworkError(const QString &text)
@@ -142,6 +149,15 @@ void AppCore::showNetworkError(const QString &text)
 void AppCore::startupErrorOcurred()
 {
     showNetworkError(networkManager->errorMessage());
+    emit quitAction();
+}
+
+void AppCore::tryToCloseStartupWindow()
+{
+    qCDebug(lcCore) << "Startup window closed; leaving";
+    // A reply that still arrives must not bring up another window.
+    disconnect(networkManager, &NetworkManager::startUpResponceFinished, this, &AppCore::processStartupReply);
+    disconnect(networkManager, &NetworkManager::startupErrorOccurred, this, &AppCore::startupErrorOcurred);
     emit quitAction();
 }
 
@@ -163,19 +179,20 @@ void AppCore::processStartupReply()
     startupData = networkManager->startupData();
     const QString corpTitle = startupData[QStringLiteral("corp_title")];
     const QString domain = startupData[QStringLiteral("domain")];
-    QCoreApplication::setOrganizationName(corpTitle);
+    // It names folders (settings, data), so only a plain name will do.
+    QCoreApplication::setOrganizationName(settingsFolderName(corpTitle));
     QCoreApplication::setOrganizationDomain(domain);
     QCoreApplication::setApplicationName(QLatin1String(productName));
 
+    // The controller's own close is no request to quit.
+    disconnect(startupWindow, &StartupWindow::quitAction, this, &AppCore::tryToCloseStartupWindow);
     startupWindow->close();
 
+    // Only a newer version whose installer lies at a plain host's path is
+    // offered; anything else from the service is ignored.
     const QString offeredVersion = startupData[QStringLiteral("version")];
-    if (offeredVersion != clientVersion()) {
-        // The domain starts with "https://www2."; what follows names the
-        // installer folder and file.
-        const QString site = domain.mid(13);
-        const QString address
-            = BuildConfig::installerBaseUrl() + QStringLiteral("/%1/%2_installer.exe").arg(site, site);
+    const QString address = UpdateCheck::installerAddress(BuildConfig::installerBaseUrl(), domain);
+    if (UpdateCheck::isNewerVersion(offeredVersion, clientVersion()) && !address.isEmpty()) {
         updateWindow->setModal(true);
         updateWindow->setVersion(offeredVersion);
         updateWindow->setDownloadUrl(address);
@@ -217,9 +234,10 @@ void AppCore::processLoginReply()
     const QString app = QLatin1String(productName);
 
     remember = loginWindow->isRememberMeChecked();
-    const QMap<QString, QString> credentials = loginWindow->getLoginData();
-    userName = credentials.value(QStringLiteral("username"));
-    password = credentials.value(QStringLiteral("password"));
+    // The credentials the request was sent with: the form may have been
+    // closed (and emptied) while the reply was on its way.
+    userName = loginData.value(QStringLiteral("account"));
+    password = loginData.value(QStringLiteral("password"));
     if (remember)
         writeLoginSettings(userName, password, true, org, app);
     else
@@ -288,7 +306,25 @@ void AppCore::saveMainWindowSettings()
 
 void AppCore::tryToStartOvpn()
 {
+    const QString ovpn = mainWindow->getCurrentServerOvpn();
+    if (ovpn.isEmpty()) {
+        qCWarning(lcCore) << "No server chosen; nothing to connect to";
+        return;
+    }
+    // An account that may not run OpenVPN hears why, instead of a failed start.
+    const QString problem = Platform::openVpnStartProblem();
+    if (!problem.isEmpty()) {
+        qCWarning(lcCore) << "OpenVPN cannot be started by this account:" << problem;
+        mainWindow->disconnected();
+        QMessageBox box;
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(tr("Connection error"));
+        box.setText(problem);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return;
+    }
     startAction->setEnabled(false);
     stopAction->setEnabled(false);
-    protocol->startConnection(userName, password, mainWindow->getCurrentServerOvpn());
+    protocol->startConnection(userName, password, ovpn);
 }

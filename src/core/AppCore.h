@@ -51,6 +51,7 @@ private slots:
     void requestLogin();
     void requestServerList();
     void serverDataComplited();
+    void tryToCloseStartupWindow();
     void tryToCloseLoginWindow(bool _needExit);
     void tryToCloseMainWindow(bool _needExit);
     void tryToCloseUpdateWindow();
@@ -59,6 +60,7 @@ private slots:
     void tryToStartOvpn();
     void vpnStarted();
     void vpnStoped();
+    void vpnRestoring(bool restoring);
     void currentServerChoosed();
     void trayIconDoubleClicked(QSystemTrayIcon::ActivationReason reason);
 
@@ -69,6 +71,7 @@ private:
     void setupTrayIcon(bool visible);
     void bringWindowBack();
     void showBalloon(const QString &text);
+    QString trayToolTip();
     void showNetworkError(const QString &text);
     QString organisation();
 
@@ -80,6 +83,7 @@ private:
     bool setDnsEnabled = false;
     QString lastServer;
     bool vpnConnected = false;
+    bool vpnBeingRestored = false;
     bool serverChosen = false;
     WindowMode windowMode = LoginWindow;
     StartupData startupData;

@@ -65,7 +65,7 @@ void AppCore::setupTrayIcon(bool visible)
     }
 
     trayIcon->setIcon(QIcon(QStringLiteral(":/resources/common/images/logo_update.png")));
-    trayIcon->setToolTip(startupData[QStringLiteral("app_title")]);
+    trayIcon->setToolTip(trayToolTip());
     trayIcon->setContextMenu(trayMenu);
     trayIcon->show();
 }
@@ -79,6 +79,20 @@ void AppCore::vpnStarted()
     stopAction->setText(QStringLiteral("Stop"));
     stopAction->setEnabled(true);
     showBalloon(QStringLiteral("Connected to ") + title);
+}
+
+QString AppCore::trayToolTip()
+{
+    const QString title = startupData[QStringLiteral("app_title")];
+    if (!vpnBeingRestored)
+        return title;
+    return QStringLiteral("%1\n%2").arg(title, tr("Restoring the VPN connection..."));
+}
+
+void AppCore::vpnRestoring(bool restoring)
+{
+    vpnBeingRestored = restoring;
+    trayIcon->setToolTip(trayToolTip());
 }
 
 void AppCore::vpnStoped()
@@ -129,6 +143,9 @@ void AppCore::tryToCloseLoginWindow(bool _needExit)
 void AppCore::tryToCloseMainWindow(bool _needExit)
 {
     if (!_needExit) {
+        // Signing out ends the account's session, the tunnel (or its
+        // download) included.
+        protocol->tryToDisconect();
         showLoginWindow();
         return;
     }

@@ -1,70 +1,52 @@
 #include "RunGuard.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
 
 namespace {
-const char lockSuffix[] = "_velmoraLck"; // 11 characters
-const char memorySuffix[] = "_velmoraMemry"; // 13 characters
-const int segmentSize = 8;
+// How long a refused start waits for the running instance to take its call.
+const int connectWaitMs = 1000;
 } // namespace
 
-RunGuard::RunGuard(const QString &key)
-    : key(key)
-    , lockKey(hashedKey(key, QLatin1String(lockSuffix)))
-    , memoryKey(hashedKey(key, QLatin1String(memorySuffix)))
-    , sharedMemory(memoryKey)
-    , lock(lockKey, 1, QSystemSemaphore::Open)
+bool RunGuard::askRunningInstanceToShow()
 {
-    // A segment left behind by a process that died is removed when the last
-    // attachment goes away, so attaching and detaching once clears it.
-    lock.acquire();
-    {
-        QSharedMemory stale(memoryKey);
-        stale.attach();
-    }
-    lock.release();
-}
-
-RunGuard::~RunGuard()
-{
-    release();
-}
-
-bool RunGuard::anotherInstanceRunning()
-{
-    if (sharedMemory.isAttached())
+    QLocalSocket socket;
+    socket.connectToServer(socketName());
+    if (!socket.waitForConnected(connectWaitMs))
         return false;
-
-    lock.acquire();
-    const bool isRunning = sharedMemory.attach();
-    if (isRunning)
-        sharedMemory.detach();
-    lock.release();
-
-    return isRunning;
-}
-
-bool RunGuard::tryToRun()
-{
-    if (anotherInstanceRunning())
-        return false;
-
-    lock.acquire();
-    const bool result = sharedMemory.create(segmentSize);
-    lock.release();
-    if (!result) {
-        release();
-        return false;
-    }
+    // The connection itself is the request.
+    socket.disconnectFromServer();
     return true;
 }
 
-void RunGuard::release()
+void RunGuard::listenForAnotherStart(std::function<void()> handler)
 {
-    lock.acquire();
-    if (sharedMemory.isAttached())
-        sharedMemory.detach();
-    lock.release();
+    if (server || !holdsGuard())
+        return;
+    const QString name = socketName();
+    if (name.isEmpty())
+        return;
+    auto listener = std::make_unique<QLocalServer>();
+    listener->setSocketOptions(QLocalServer::UserAccessOption);
+    // This process holds the guard, so whatever is left under the name is
+    // a stale socket of an instance that died.
+    QLocalServer::removeServer(name);
+    if (!listener->listen(name))
+        return;
+    QLocalServer *raw = listener.get();
+    QObject::connect(raw, &QLocalServer::newConnection, raw, [raw, handler] {
+        while (QLocalSocket *socket = raw->nextPendingConnection()) {
+            socket->disconnectFromServer();
+            socket->deleteLater();
+        }
+        handler();
+    });
+    // Stop listening while the event loop still exists, not after the
+    // application object is gone.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, raw, [this] { server.reset(); });
+    server = std::move(listener);
 }
 
 QString RunGuard::hashedKey(const QString &key, const QString &suffix)

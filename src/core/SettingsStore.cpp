@@ -43,6 +43,23 @@ void writeOwnerOnly(QSettings &settings)
 }
 } // namespace
 
+QString settingsFolderName(const QString &corpTitle)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    QString name = corpTitle;
+    bool onlyDotsAndSpaces = true;
+    for (QChar &c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c))
+            c = QLatin1Char('_');
+        if (c != QLatin1Char('.') && c != QLatin1Char(' '))
+            onlyDotsAndSpaces = false;
+    }
+    // Windows drops trailing dots and spaces, so " .." would become "..".
+    if (onlyDotsAndSpaces)
+        name.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return name;
+}
+
 void writeLoginSettings(const QString &userName, const QString &password, bool remember, const QString &organisation,
                         const QString &application)
 {

@@ -23,6 +23,14 @@ bool writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QSt
 
 QVariant readMainWindowSetting(MainWindowSetting which, const QString &organisation, const QString &application);
 
+// The organisation name the settings are filed under, made from the
+// service's "corp_title": always one plain folder (or registry key) name, so
+// a title like "../../x" cannot move the settings, password included, out
+// of the user's configuration folder. Separators and characters no file
+// name may hold become '_', and a name of dots alone becomes underscores.
+// A plain title stays as it is; an empty one stays empty.
+QString settingsFolderName(const QString &corpTitle);
+
 // Light obfuscation of the stored password (not encryption). Its own inverse
 // for texts up to U+00FF; characters above that become U+0000.
 QString scramblePassword(const QString &text);

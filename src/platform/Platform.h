@@ -22,9 +22,24 @@ void setAutorunEntry(const QString &applicationName, bool enabled);
 // Full path of the OpenVPN program shipped beside the client.
 QString openVpnProgramPath();
 
-// Starts a downloaded installer detached from the client. Returns false if
-// it could not be started.
+// Why this account may not start the OpenVPN program beside the client,
+// in words for the user (what is wrong and who can change it); empty when
+// nothing stands in the way. On Linux the package lets only members of one
+// group run its OpenVPN copy, which holds the network capability.
+QString openVpnStartProblem();
+
+// Starts a downloaded, verified installer detached from the client, by its
+// absolute path and with its own folder as the working folder. Returns false
+// if it could not be started. Goes through the starter set below, if any.
 bool startInstaller(const QString &filePath);
+
+// Replaces what startInstaller() does, so a test can see which file would
+// be started without running anything. An empty function restores the
+// real start.
+void setInstallerStarter(std::function<bool(const QString &filePath)> starter);
+
+// The real start, one implementation per OS.
+bool startInstallerProcess(const QString &filePath);
 
 // Calls handler on the GUI thread when the system asks the process to end,
 // so the client can release its tunnel and quit normally: SIGTERM, SIGINT

@@ -90,11 +90,14 @@ QString openVpnProgramPath()
     return QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
 }
 
-bool startInstaller(const QString &filePath)
+bool startInstallerProcess(const QString &filePath)
 {
-    QFile file(filePath);
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return QProcess::startDetached(QFileInfo(filePath).absoluteFilePath(), {}, QFileInfo(filePath).absolutePath());
+    const QFileInfo info(filePath);
+    // Runnable by its owner only; nobody else needs to read it.
+    if (!QFile::setPermissions(info.absoluteFilePath(),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
 }
 
 void onTerminationRequest(QObject *context, std::function<void()> handler)

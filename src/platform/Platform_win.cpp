@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
@@ -62,9 +63,13 @@ QString openVpnProgramPath()
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn.exe"));
 }
 
-bool startInstaller(const QString &filePath)
+bool startInstallerProcess(const QString &filePath)
 {
-    return QProcess::startDetached(filePath, {});
+    // By absolute path, in its own folder, so neither the program nor the
+    // DLLs it loads are looked up in the folder the client was started from.
+    const QFileInfo info(filePath);
+    return QProcess::startDetached(QDir::toNativeSeparators(info.absoluteFilePath()), {},
+                                   QDir::toNativeSeparators(info.absolutePath()));
 }
 
 void onTerminationRequest(QObject *context, std::function<void()> handler)

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcService, "velmora.service")
@@ -68,6 +69,16 @@ QString encodedQuery(const QList<QPair<QString, QString>> &items)
 
 } // namespace
 
+// Long enough for a slow mobile link to set up TLS and bring a full reply
+// (a megabyte at 1 Mbit/s takes under ten seconds), short enough that a
+// user looking at the splash or "Singing in..." is not left waiting for
+// minutes when the service has stopped answering.
+const int NetworkManager::defaultTimeLimitMs = 30000;
+// A server list of a few hundred entries is tens of kilobytes; flags are
+// small pictures of a few kilobytes.
+const qint64 NetworkManager::replySizeLimit = 1024 * 1024;
+const qint64 NetworkManager::flagSizeLimit = 256 * 1024;
+
 NetworkManager::NetworkManager(QObject *parent)
     : NetworkManager(BuildConfig::apiBaseUrl(), parent)
 {
@@ -75,9 +86,15 @@ NetworkManager::NetworkManager(QObject *parent)
 
 NetworkManager::NetworkManager(const QString &baseUrl, QObject *parent)
     : QObject(parent)
+    , timeLimitMs(defaultTimeLimitMs)
     , accessManager(new QNetworkAccessManager)
     , apiBaseUrl(baseUrl)
 {
+}
+
+void NetworkManager::setTimeLimit(int milliseconds)
+{
+    timeLimitMs = milliseconds;
 }
 
 NetworkManager::~NetworkManager()
@@ -131,26 +148,55 @@ QNetworkReply *NetworkManager::post(const QUrl &url, const QByteArray &body)
     return accessManager->post(ServiceRequest::make(url), body);
 }
 
+void NetworkManager::limit(QNetworkReply *reply, qint64 sizeLimit)
+{
+    // Both give up through abort(), so the reply finishes with an error and
+    // takes the same road as any other failed request.
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply] {
+        if (reply->isFinished())
+            return;
+        qCWarning(lcService) << "Request timed out:" << reply->url().path();
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(timeLimitMs);
+
+    // The total is the announced length; an endless body is caught by what has arrived.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, sizeLimit](qint64 received, qint64 total) {
+        if (reply->isFinished() || (received <= sizeLimit && total <= sizeLimit))
+            return;
+        qCWarning(lcService) << "Reply too large, aborted:" << reply->url().path() << "limit" << sizeLimit;
+        reply->abort();
+    });
+}
+
 void NetworkManager::makeLoginRequest()
 {
     const QString body = QStringLiteral("{\"email\": \"%1\", \"password\": \"%2\"}")
                              .arg(jsonStringContents(accountEmail), jsonStringContents(accountPassword));
     QNetworkReply *reply = post(serviceUrl(QStringLiteral("/v1/login")), body.toUtf8());
+    limit(reply, replySizeLimit);
     connect(reply, &QNetworkReply::finished, reply, [this, reply] { onLoginReply(reply); });
 }
 
 void NetworkManager::makeServerListRequest()
 {
     flagRepliesFinished = 0;
+    const int generation = ++serverListGeneration;
     QUrl url = serviceUrl(QStringLiteral("/v1/servers"));
     url.setQuery(encodedQuery({{QStringLiteral("email"), accountEmail}}), QUrl::StrictMode);
     QNetworkReply *reply = post(url, QByteArray());
-    connect(reply, &QNetworkReply::finished, reply, [this, reply] { onServerListReply(reply); });
+    limit(reply, replySizeLimit);
+    connect(reply, &QNetworkReply::finished, reply,
+            [this, reply, generation] { onServerListReply(reply, generation); });
 }
 
 void NetworkManager::makeStartupRequest()
 {
     QNetworkReply *reply = accessManager->get(ServiceRequest::make(serviceUrl(QStringLiteral("/v1/startup"))));
+    limit(reply, replySizeLimit);
     connect(reply, &QNetworkReply::finished, reply, [this, reply] { onStartupReply(reply); });
 }
 
@@ -163,6 +209,7 @@ void NetworkManager::makeReportRequest(QString errorServerHostname, QString erro
                  QUrl::StrictMode);
     // Sent and forgotten; the reply only has to be freed.
     QNetworkReply *reply = post(url, QByteArray());
+    limit(reply, replySizeLimit);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
@@ -212,9 +259,13 @@ void NetworkManager::onLoginReply(QNetworkReply *reply)
     emit loginResponceFinished();
 }
 
-void NetworkManager::onServerListReply(QNetworkReply *reply)
+void NetworkManager::onServerListReply(QNetworkReply *reply, int generation)
 {
     reply->deleteLater();
+    if (generation != serverListGeneration) {
+        qCDebug(lcService) << "Reply to an older server list request dropped";
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         qCWarning(lcService) << "Server list request failed:" << reply->error() << httpStatus(reply);
         currentErrorMessage = tr("Service unaviable. Try again later.");
@@ -243,19 +294,41 @@ void NetworkManager::requestFlagImages()
         requestFlagImage(record.value(QStringLiteral("hostname")), record.value(QStringLiteral("image")));
 }
 
-void NetworkManager::requestFlagImage(const QString &hostname, const QString &url)
+void NetworkManager::requestFlagImage(const QString &hostname, const QString &address)
 {
-    QNetworkReply *reply = accessManager->get(ServiceRequest::make(QUrl(url, QUrl::TolerantMode)));
-    connect(reply, &QNetworkReply::finished, reply, [this, hostname, reply] { onFlagImageReply(hostname, reply); });
+    const int generation = serverListGeneration;
+    const QUrl url(address, QUrl::TolerantMode);
+    // Anything but https would send the service's headers in clear, or open
+    // local files and shares; such a flag counts as a failed download.
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        qCWarning(lcService) << "Flag image address is not https, not fetched:" << address;
+        QTimer::singleShot(0, this, [this, hostname, generation] {
+            finishFlag(hostname, ServiceData::flagImageFromReply(true, QByteArray()), generation);
+        });
+        return;
+    }
+    QNetworkReply *reply = accessManager->get(ServiceRequest::make(url));
+    limit(reply, flagSizeLimit);
+    connect(reply, &QNetworkReply::finished, reply,
+            [this, hostname, reply, generation] { onFlagImageReply(hostname, reply, generation); });
 }
 
-void NetworkManager::onFlagImageReply(const QString &hostname, QNetworkReply *reply)
+void NetworkManager::onFlagImageReply(const QString &hostname, QNetworkReply *reply, int generation)
 {
     reply->deleteLater();
+    if (generation != serverListGeneration)
+        return;
     const bool failed = reply->error() != QNetworkReply::NoError;
     if (failed)
         qCDebug(lcService) << "Flag image request failed:" << reply->error();
-    const QPixmap image = ServiceData::flagImageFromReply(failed, failed ? QByteArray() : reply->readAll());
+    finishFlag(hostname, ServiceData::flagImageFromReply(failed, failed ? QByteArray() : reply->readAll()), generation);
+}
+
+void NetworkManager::finishFlag(const QString &hostname, const QPixmap &image, int generation)
+{
+    // Flags of a list that has since been replaced neither count nor stay.
+    if (generation != serverListGeneration)
+        return;
     ServiceData::storeFlagImage(hostname, image, currentServerList, currentFlagImages);
     ++flagRepliesFinished;
     if (flagRepliesFinished == currentServerList.size())

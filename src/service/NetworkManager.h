@@ -33,6 +33,15 @@ public:
     ServerList serverList() const;
     FlagImages flagImages() const;
 
+    // How long one request may take before it is given up as failed. The
+    // default suits real networks; tests shorten it.
+    static const int defaultTimeLimitMs;
+    void setTimeLimit(int milliseconds);
+
+    // Bodies larger than these are aborted and count as failed downloads.
+    static const qint64 replySizeLimit;
+    static const qint64 flagSizeLimit;
+
 public slots:
     void makeLoginRequest();
     void makeServerListRequest();
@@ -49,17 +58,23 @@ signals:
 
 private:
     QNetworkReply *post(const QUrl &url, const QByteArray &body);
+    // Gives up on the reply after the time limit or once its body grows past sizeLimit.
+    void limit(QNetworkReply *reply, qint64 sizeLimit);
     void onStartupReply(QNetworkReply *reply);
     void onLoginReply(QNetworkReply *reply);
-    void onServerListReply(QNetworkReply *reply);
+    void onServerListReply(QNetworkReply *reply, int generation);
     void requestFlagImages();
     void requestFlagImage(const QString &hostname, const QString &url);
-    void onFlagImageReply(const QString &hostname, QNetworkReply *reply);
+    void onFlagImageReply(const QString &hostname, QNetworkReply *reply, int generation);
+    void finishFlag(const QString &hostname, const QPixmap &image, int generation);
     QUrl serviceUrl(const QString &path) const;
 
     // The accessors carry the record names, so the members that hold the
     // records are called current...
     int flagRepliesFinished = 0;
+    // Counts server-list requests; replies of an older request are dropped.
+    int serverListGeneration = 0;
+    int timeLimitMs;
     QNetworkAccessManager *accessManager = nullptr;
     LoginData currentLoginData;
     AccessFlags currentAccessFlags;

@@ -1,13 +1,21 @@
 #include "ServiceData.h"
 
-#include "UiResources.h"
-
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcServiceData, "velmora.service")
 
 namespace ServiceData {
 
 const char placeholderFlagPath[] = ":/resources/common/images/Flags/UN@2x.png";
+// Flags are shown at 48 by 36 pixels and served at 320 by 240; a side of
+// 1024 leaves room for sharper pictures while one decode stays at a few
+// megabytes and milliseconds.
+const int flagSideLimit = 1024;
 
 namespace {
 
@@ -76,15 +84,29 @@ void readServerListReply(const QJsonDocument &reply, ServerList &serverList)
     }
 }
 
+QImage readFlagImage(const QByteArray &body)
+{
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header says how large the picture is; a small file can declare a
+    // picture of gigabytes, so nothing is decoded before that is checked.
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.width() > flagSideLimit || declared.height() > flagSideLimit) {
+        qCWarning(lcServiceData) << "Flag image refused, declared size" << declared;
+        return QImage();
+    }
+    return reader.read();
+}
+
 QPixmap flagImageFromReply(bool replyFailed, const QByteArray &body)
 {
     QPixmap image;
-    if (replyFailed) {
-        ensureUiResources();
+    if (replyFailed)
         image.load(QString::fromLatin1(placeholderFlagPath));
-    } else {
-        image.loadFromData(body);
-    }
+    else
+        image = QPixmap::fromImage(readFlagImage(body));
     // A body that does not decode stays an empty image.
     if (image.isNull())
         return image;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QMap>
 #include <QPixmap>
@@ -42,9 +43,15 @@ void readLoginReply(const QJsonDocument &reply, const QString &accountEmail, con
 // Resizes serverList to the reply's servers and rewrites every record.
 void readServerListReply(const QJsonDocument &reply, ServerList &serverList);
 
+// The picture in a flag image body, or a null image when it does not
+// decode or declares a side longer than flagSideLimit pixels (checked
+// before anything is decoded).
+extern const int flagSideLimit;
+QImage readFlagImage(const QByteArray &body);
+
 // The flag for one finished image reply: the placeholder when the reply
-// failed, the decoded body otherwise (empty if it does not decode), scaled
-// to exactly 32 by 24 pixels.
+// failed, the decoded body otherwise (empty if readFlagImage refuses it),
+// scaled to exactly 32 by 24 pixels.
 QPixmap flagImageFromReply(bool replyFailed, const QByteArray &body);
 
 // Stores image under hostname only if some record of serverList has that

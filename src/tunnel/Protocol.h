@@ -5,18 +5,21 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTcpSocket;
+class QIODevice;
+class QTemporaryDir;
 class QTemporaryFile;
 class QTimer;
 
 // Runs one OpenVPN session at a time: downloads the server's configuration,
-// writes it and the credentials to two owner-only temporary files, starts
+// writes it and the credentials into an owner-only session folder, starts
 // the OpenVPN program beside the client and follows it through its
-// management channel. Owns the process, the socket and both files of the
-// current session. Lives on the GUI thread; all signals are emitted there.
+// management channel. Owns the process, the socket, the folder and its
+// files of the current session. Lives on the GUI thread; all signals are
+// emitted there.
 class Protocol : public QObject
 {
     Q_OBJECT
@@ -27,9 +30,20 @@ public:
 
     void startConnection(const QString &accountName, const QString &password, const QString &configUrl);
 
-    // How long a started session may take to report the tunnel up before
-    // it is given up (30 s unless changed).
+    // How long a session may take from startConnection to the tunnel being
+    // up, and how long a lost tunnel may take to come back, before the
+    // session is given up (30 s unless changed).
     void setTunnelUpTimeout(int msec);
+
+    // Removes the session folders of this user's earlier runs that ended
+    // without releasing them (a crash, a kill). Folders of running clients
+    // stay. Called once at start.
+    static void removeLeftoverSessionFiles();
+
+    // Which management channel OpenVPN is given: a Unix socket in the
+    // session folder (Linux) or loopback TCP with a password whose listener
+    // must be the started OpenVPN's (Windows). Tests run the other road too.
+    void useLocalManagementSocket(bool local);
 
 signals:
     void newTspSocketStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived);
@@ -38,6 +52,9 @@ signals:
     void serverError(QString message);
     void filesDownloaded();
     void disconnected();
+    // True while a tunnel that was up is being restored (OpenVPN
+    // reconnects), false once it is up again.
+    void connectionRestoring(bool restoring);
 
 public slots:
     void processReply(QNetworkReply *reply);
@@ -47,11 +64,16 @@ public slots:
 
 private:
     // Management channel (ProtocolManagement.cpp).
+    QStringList managementArguments();
+    static QByteArray randomSecret();
     bool openManagement();
+    bool managementConnected() const;
     void closeManagement();
     void readManagement();
     void handleManagementLine(const QByteArray &line);
+    void handleState(const QStringList &fields);
     void managementClosed();
+    QString managementPortProblem() const;
 
     // Process output (ProtocolOutput.cpp).
     void readProcessOutput();
@@ -62,6 +84,8 @@ private:
     QString endingReasonFromLog() const;
 
     void startDownload();
+    bool makeSessionFolder();
+    void stopProcess(QProcess *stopping);
     void release(QString reason);
 
     QString accountName;
@@ -71,7 +95,7 @@ private:
     bool readyToConnect = false;
     bool isConnected = false;
     QProcess *process = nullptr;
-    QTcpSocket *managementSocket = nullptr;
+    QIODevice *managementSocket = nullptr;
     QTemporaryFile *authFile = nullptr;
     QTemporaryFile *configFile = nullptr;
 
@@ -79,10 +103,16 @@ private:
     QNetworkReply *pendingReply = nullptr;
     QTimer *tunnelUpTimer = nullptr;
     bool tunnelUp = false;
+    bool restoring = false;
+    QTemporaryDir *sessionFolder = nullptr;
+    qintptr sessionLock = -1;
+    bool localManagementSocket = true;
+    QByteArray managementPassword;
     bool starting = false;
     bool releasing = false;
     QString startupError;
     QByteArray managementBuffer;
     QByteArray outputBuffer;
+    QString openVpnLog;
     qint64 logStartSize = 0;
 };

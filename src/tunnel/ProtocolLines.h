@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Pure readers of what OpenVPN sends the tunnel driver: management lines,
@@ -28,8 +29,30 @@ bool reportsTunnelUp(const QString &trimmedLine);
 // Whether a console or log line reports an error that ends the session.
 bool isErrorLine(const QString &line);
 
-// The last line of an OpenVPN log excerpt that isErrorLine() accepts, or
-// an empty string when none does.
+// The line of an OpenVPN log excerpt that says why it ended: the last line
+// that isErrorLine() accepts, except that OpenVPN's closing "Exiting due to
+// fatal error" gives way to the line before it, which holds the cause.
+// Empty when no line tells.
 QString lastErrorLine(const QByteArray &logText);
+
+// One line from the management channel, read into its kind and fields.
+struct ManagementLine
+{
+    enum Kind {
+        Other, // greeting, command replies, notifications we do not act on
+        ByteCount, // fields: bytes in, bytes out
+        State, // a ">STATE:" notification or a "state" reply; fields: time, state, result, ...
+        Hold, // ">HOLD:"; OpenVPN waits for "hold release"
+        PasswordNeeded, // ">PASSWORD:Need ..."; fields: what it wants ("Auth", "Private Key", ...)
+        PasswordRefused, // ">PASSWORD:Verification Failed: ..."; fields: what, then the server's reason if any
+        Fatal, // ">FATAL:"; fields: the text
+    };
+    Kind kind = Other;
+    QStringList fields;
+};
+
+// Reads a trimmed management line. ByteCount keeps the tolerant shape test
+// of readByteCount() for lines that are no other known notification.
+ManagementLine readManagementLine(const QString &trimmedLine);
 
 } // namespace ProtocolLines

@@ -3,71 +3,163 @@
 #include "ProtocolLines.h"
 #include "ProtocolLog.h"
 
+#include "ManagementChannel.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QLocalSocket>
+#include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
 
-const char managementHost[] = "localhost";
 const quint16 managementPort = 60505;
 const int managementAttempts = 5;
 const int managementConnectTimeout = 30000;
 const int managementRetryPause = 1000;
 const int managementCloseTimeout = 30000;
+const int portProbeTimeout = 1000;
+
+bool channelConnected(const QIODevice *channel)
+{
+    if (const auto *local = qobject_cast<const QLocalSocket *>(channel))
+        return local->state() == QLocalSocket::ConnectedState;
+    if (const auto *tcp = qobject_cast<const QAbstractSocket *>(channel))
+        return tcp->state() == QAbstractSocket::ConnectedState;
+    return false;
+}
 
 } // namespace
 
+QStringList Protocol::managementArguments()
+{
+    if (localManagementSocket) {
+        QStringList arguments = {QStringLiteral("--management"), sessionFolder->filePath(QStringLiteral("management")),
+                                 QStringLiteral("unix")};
+        const QString user = ManagementChannel::currentUserName();
+        if (!user.isEmpty())
+            arguments << QStringLiteral("--management-client-user") << user;
+        return arguments;
+    }
+    // Loopback TCP can be reached by every local account: a random
+    // password, in an owner-only file beside the credentials, keeps them out.
+    const QByteArray secret = randomSecret();
+    const QString passwordPath = sessionFolder->filePath(QStringLiteral("management.pw"));
+    QFile passwordFile(passwordPath);
+    if (!passwordFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !passwordFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || passwordFile.write(secret + '\n') != secret.size() + 1 || !passwordFile.flush()) {
+        qCCritical(lcTunnel) << "Unable to write the management password file";
+        return QStringList();
+    }
+    managementPassword = secret;
+    return {QStringLiteral("--management"), QStringLiteral("127.0.0.1"), QString::number(managementPort), passwordPath};
+}
+
+QByteArray Protocol::randomSecret()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
+}
+
 bool Protocol::openManagement()
 {
-    managementSocket = new QTcpSocket(this);
-    connect(managementSocket, &QTcpSocket::readyRead, this, &Protocol::readManagement, Qt::DirectConnection);
-    managementSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QLocalSocket *local = nullptr;
+    QTcpSocket *tcp = nullptr;
+    if (localManagementSocket) {
+        local = new QLocalSocket(this);
+        managementSocket = local;
+    } else {
+        tcp = new QTcpSocket(this);
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        managementSocket = tcp;
+    }
+    connect(managementSocket, &QIODevice::readyRead, this, &Protocol::readManagement, Qt::DirectConnection);
 
     bool open = false;
     for (int attempt = 0; attempt < managementAttempts; ++attempt) {
-        managementSocket->connectToHost(QLatin1String(managementHost), managementPort, QIODevice::ReadWrite,
-                                        QAbstractSocket::AnyIPProtocol);
-        if (managementSocket->waitForConnected(managementConnectTimeout)) {
-            open = true;
-            break;
+        QString errorText;
+        if (local) {
+            local->connectToServer(sessionFolder->filePath(QStringLiteral("management")), QIODevice::ReadWrite);
+            open = local->waitForConnected(managementConnectTimeout);
+            errorText = local->errorString();
+            if (!open)
+                local->abort();
+        } else {
+            // 127.0.0.1 only: "localhost" may also mean ::1, where another
+            // program could be listening.
+            tcp->connectToHost(QHostAddress(QHostAddress::LocalHost), managementPort, QIODevice::ReadWrite);
+            open = tcp->waitForConnected(managementConnectTimeout);
+            errorText = tcp->errorString();
+            if (!open)
+                tcp->abort();
         }
-        const QAbstractSocket::SocketError error = managementSocket->error();
-        const QString errorText = managementSocket->errorString();
-        managementSocket->abort();
+        if (open)
+            break;
         // The pause doubles as a watch on the program: a refused password
         // makes OpenVPN exit before its management port ever opens.
         const bool ended = process->state() == QProcess::NotRunning || process->waitForFinished(managementRetryPause);
         qCWarning(lcTunnel) << "Retrying management...";
         if (ended || !startupError.isEmpty() || attempt == managementAttempts - 1) {
-            qCCritical(lcTunnel) << "Unable to connect to management" << error << errorText;
+            qCCritical(lcTunnel) << "Unable to connect to management" << errorText;
             break;
         }
     }
     if (!open)
         return false;
 
-    connect(managementSocket, &QTcpSocket::disconnected, this, &Protocol::managementClosed);
+    if (tcp) {
+        // Only the OpenVPN we started gets the password and our commands.
+        if (!ManagementChannel::listenerBelongsTo(managementPort, process->processId())) {
+            qCCritical(lcTunnel) << "The management port does not belong to our OpenVPN";
+            tcp->abort();
+            startupError = tr("Another program answered on the management port %1.").arg(managementPort);
+            return false;
+        }
+        tcp->write(managementPassword + '\n');
+        connect(tcp, &QAbstractSocket::disconnected, this, &Protocol::managementClosed);
+    } else {
+        connect(local, &QLocalSocket::disconnected, this, &Protocol::managementClosed);
+    }
     qCDebug(lcTunnel) << "TcpSocketEnable";
     managementSocket->write("bytecount 1\n");
     // The tunnel may already be up, so ask for the current state as well.
     managementSocket->write("state on\n");
     managementSocket->write("state\n");
-    managementSocket->flush();
+    if (tcp)
+        tcp->flush();
+    else
+        local->flush();
     return true;
+}
+
+bool Protocol::managementConnected() const
+{
+    return managementSocket && channelConnected(managementSocket);
 }
 
 void Protocol::closeManagement()
 {
     if (!managementSocket)
         return;
-    QTcpSocket *socket = managementSocket;
+    QIODevice *channel = managementSocket;
     managementSocket = nullptr;
-    socket->disconnect(this);
-    socket->disconnectFromHost();
-    if (socket->state() != QAbstractSocket::UnconnectedState)
-        socket->waitForDisconnected(managementCloseTimeout);
+    channel->disconnect(this);
+    if (auto *local = qobject_cast<QLocalSocket *>(channel)) {
+        local->disconnectFromServer();
+        if (local->state() != QLocalSocket::UnconnectedState)
+            local->waitForDisconnected(managementCloseTimeout);
+    } else if (auto *tcp = qobject_cast<QTcpSocket *>(channel)) {
+        tcp->disconnectFromHost();
+        if (tcp->state() != QAbstractSocket::UnconnectedState)
+            tcp->waitForDisconnected(managementCloseTimeout);
+    }
     // We may be inside its own readyRead.
-    socket->deleteLater();
+    channel->deleteLater();
 }
 
 void Protocol::readManagement()
@@ -84,26 +176,92 @@ void Protocol::readManagement()
     }
 }
 
+QString Protocol::managementPortProblem() const
+{
+    // Free means: we can bind it ourselves and nobody answers on it.
+    bool taken = false;
+    {
+        QTcpServer probe;
+        taken = !probe.listen(QHostAddress::LocalHost, managementPort);
+    }
+    if (!taken) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, managementPort);
+        taken = probe.waitForConnected(portProbeTimeout);
+        probe.abort();
+    }
+    if (!taken)
+        return QString();
+    qCWarning(lcTunnel) << "Management port in use:" << managementPort;
+    return tr("The management port %1 is in use by another program.").arg(managementPort);
+}
+
 void Protocol::handleManagementLine(const QByteArray &line)
 {
-    qCDebug(lcTunnel) << line;
     const QString trimmed = QString::fromLatin1(line).trimmed();
+    const ProtocolLines::ManagementLine read = ProtocolLines::readManagementLine(trimmed);
+    // Password notifications may carry secrets (an auth token); only
+    // their kind goes to the log.
+    if (trimmed.startsWith(QLatin1String(">PASSWORD:")))
+        qCDebug(lcTunnel) << "Management password notification, kind" << read.kind;
+    else
+        qCDebug(lcTunnel) << line;
 
-    if (ProtocolLines::reportsTunnelUp(trimmed)) {
+    switch (read.kind) {
+    case ProtocolLines::ManagementLine::State:
+        handleState(read.fields);
+        return;
+    case ProtocolLines::ManagementLine::ByteCount:
+        // Counts of a tunnel that is not up (the handshake, a reconnect)
+        // are not traffic.
+        if (tunnelUp && !restoring)
+            emit newTspSocketStats(QDateTime::currentDateTime(), read.fields.at(1).toULongLong(),
+                                   read.fields.at(0).toULongLong());
+        return;
+    case ProtocolLines::ManagementLine::Hold:
+        managementSocket->write("hold release\n");
+        return;
+    case ProtocolLines::ManagementLine::PasswordNeeded:
+        // The credentials go only through the owner-only file; the channel
+        // is no place for secrets.
+        release(tr("OpenVPN asked for a secret (%1) that the client does not give.").arg(read.fields.value(0)));
+        return;
+    case ProtocolLines::ManagementLine::PasswordRefused:
+        release(read.fields.size() > 1 && !read.fields.at(1).isEmpty()
+                    ? QStringLiteral("AUTH_FAILED: ") + read.fields.at(1)
+                    : QStringLiteral("AUTH_FAILED"));
+        return;
+    case ProtocolLines::ManagementLine::Fatal:
+        release(read.fields.value(0).isEmpty() ? endingReasonFromLog() : read.fields.value(0));
+        return;
+    case ProtocolLines::ManagementLine::Other:
+        qCWarning(lcTunnel) << "Wrong line format";
+        return;
+    }
+}
+
+void Protocol::handleState(const QStringList &fields)
+{
+    const QString state = fields.value(1);
+    const bool up = state == QLatin1String("CONNECTED") && fields.value(2) == QLatin1String("SUCCESS");
+    if (up) {
+        tunnelUpTimer->stop();
         if (!tunnelUp) {
             tunnelUp = true;
-            tunnelUpTimer->stop();
             emit connected();
+        } else if (restoring) {
+            restoring = false;
+            emit connectionRestoring(false);
         }
         return;
     }
-
-    quint64 bytesIn = 0;
-    quint64 bytesOut = 0;
-    if (ProtocolLines::readByteCount(trimmed, &bytesIn, &bytesOut))
-        emit newTspSocketStats(QDateTime::currentDateTime(), bytesOut, bytesIn);
-    else
-        qCWarning(lcTunnel) << "Wrong line format";
+    // Before the first CONNECTED the start-up limit runs; an ending
+    // OpenVPN is seen through its process.
+    if (!tunnelUp || restoring || state == QLatin1String("EXITING"))
+        return;
+    restoring = true;
+    tunnelUpTimer->start();
+    emit connectionRestoring(true);
 }
 
 void Protocol::managementClosed()

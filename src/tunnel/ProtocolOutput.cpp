@@ -80,7 +80,7 @@ void Protocol::processFinished()
 
 QString Protocol::endingReasonFromLog() const
 {
-    QFile log(QStringLiteral("openvpn.log"));
+    QFile log(openVpnLog);
     QString line;
     if (log.open(QIODevice::ReadOnly)) {
         qint64 from = log.size() >= logStartSize ? logStartSize : 0;

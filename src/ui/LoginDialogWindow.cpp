@@ -1,31 +1,24 @@
 #include "LoginDialogWindow.h"
-#include "UiResources.h"
+#include "WebAddress.h"
 #include "ui_LoginDialogWindow.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QUrl>
 
-namespace {
-
-void openAddress(const QString &address)
-{
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
-}
-
-} // namespace
-
 LoginDialogWindow::LoginDialogWindow(QWidget *parent)
     : QDialog(parent)
-    , ui((ensureUiResources(), new Ui::LoginDialogWindow))
+    , ui(new Ui::LoginDialogWindow)
     , rememberMe(false)
     , needExit(false)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
+    // The title comes from the service and is never markup.
+    ui->labelAppName->setTextFormat(Qt::PlainText);
+    setUpAccessibility();
 }
 
 LoginDialogWindow::~LoginDialogWindow()
@@ -99,23 +92,23 @@ void LoginDialogWindow::on_pushButtonSingIn_clicked()
 
 void LoginDialogWindow::on_pushButtonIos_clicked()
 {
-    openAddress(iosAppUrl);
+    openWebAddress(iosAppUrl);
 }
 
 void LoginDialogWindow::on_labelForgotPassword_linkActivated(const QString &link)
 {
     Q_UNUSED(link);
-    openAddress(forgotPasswordUrl);
+    openWebAddress(forgotPasswordUrl);
 }
 
 void LoginDialogWindow::on_pushButtonAndroid_clicked()
 {
-    openAddress(androidAppUrl);
+    openWebAddress(androidAppUrl);
 }
 
 void LoginDialogWindow::on_pushButtonCreateAccount_clicked()
 {
-    openAddress(signupUrl);
+    openWebAddress(signupUrl);
 }
 
 void LoginDialogWindow::applyFonts()
@@ -124,6 +117,11 @@ void LoginDialogWindow::applyFonts()
     // The bundled file's family is "Quicksand"; the forms ask for the
     // family by its medium name, so map it rather than fall back to another face.
     QFont::insertSubstitution(QStringLiteral("Quicksand Medium"), QStringLiteral("Quicksand"));
+    // The title and the tagline ask for "Levenim MT", which few machines have
+    // (Windows without Office lacks it, and so do Wine and Linux). Where it
+    // is missing they use the bundled Quicksand, not whatever the system
+    // happens to pick.
+    QFont::insertSubstitution(QStringLiteral("Levenim MT"), QStringLiteral("Quicksand"));
     // Weight 3 on Qt's 0..99 scale.
     const QFont font(QStringLiteral("Quicksand Medium"), 12, 3, false);
     const QList<QWidget *> widgets {

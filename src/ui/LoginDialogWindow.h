@@ -52,6 +52,8 @@ private:
     void applyFonts();
     void showLoginForm();
     void showSigningIn();
+    // Names for screen readers and the focus ring (LoginDialogWindowAccess.cpp).
+    void setUpAccessibility();
 
     Ui::LoginDialogWindow *ui;
     QMap<QString, QString> loginCredentials;

@@ -1,9 +1,8 @@
 #include "MainDialogWindow.h"
-#include "UiResources.h"
+#include "WebAddress.h"
 #include "ui_MainDialogWindow.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -40,16 +39,11 @@ QIcon iconFrom(const char *path)
     return QIcon(QString::fromUtf8(path));
 }
 
-void openAddress(const QString &address)
-{
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
-}
-
 } // namespace
 
 MainDialogWindow::MainDialogWindow(QWidget *parent)
     : QDialog(parent)
-    , ui((ensureUiResources(), new Ui::MainDialogWindow))
+    , ui(new Ui::MainDialogWindow)
 {
     ui->setupUi(this);
 
@@ -74,6 +68,7 @@ MainDialogWindow::MainDialogWindow(QWidget *parent)
     sessionTimerRunning = false;
 
     initChart();
+    setUpAccessibility();
 }
 
 MainDialogWindow::~MainDialogWindow()
@@ -143,12 +138,17 @@ void MainDialogWindow::initWindow()
                                         "black;border-bottom: 1px dotted black;}"));
 
     ui->tabWidgetServers->setCurrentIndex(0);
-    ui->listWidgetMenuItems->setCurrentRow(0);
     ui->listWidgetLogOut->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui->listWidgetLogOut->setCurrentRow(0);
     ui->listWidgetLogOut->setIconSize(QSize(32, 32));
 
     fillMenu();
+
+    // The rows exist only now. Every sign-in starts on "Servers", selected
+    // and with its active icon, and nothing left over from the last log-out.
+    ui->listWidgetLogOut->setCurrentRow(-1);
+    ui->listWidgetLogOut->clearSelection();
+    ui->listWidgetMenuItems->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    on_listWidgetMenuItems_currentRowChanged(0);
 
     ui->stackedWidgetMainWindow->setCurrentIndex(1);
 
@@ -158,6 +158,11 @@ void MainDialogWindow::initWindow()
     ui->graphicsViewChart->setChart(chart);
     ui->graphicsViewChart->setRenderHint(QPainter::Antialiasing);
     ui->labelHostNameCountry->setAttribute(Qt::WA_TranslucentBackground);
+
+    // These show what the service sends; a name like "<b>x</b>" stays text.
+    for (QLabel *label : {ui->labelAppLogoName, ui->labelAboutAppName, ui->labelAboutCorpTitle, ui->labelBlockerMessage,
+                          ui->labelCurrentServerName, ui->labelCurrentServerPing, ui->labelHostNameCountry})
+        label->setTextFormat(Qt::PlainText);
 
     ui->stackedWidgetAutorun->setCurrentIndex(autorunEnabled ? 0 : 1);
     ui->stackedWidgetTrayIcon->setCurrentIndex(trayIconEnabled ? 0 : 1);
@@ -283,9 +288,9 @@ void MainDialogWindow::on_listWidgetMenuItems_itemClicked(QListWidgetItem *item)
         return;
     const QString text = item->text();
     if (text == tr("Help"))
-        openAddress(metadata.value(QStringLiteral("support")));
+        openWebAddress(metadata.value(QStringLiteral("support")));
     else if (text == tr("My profile"))
-        openAddress(metadata.value(QStringLiteral("account")));
+        openWebAddress(metadata.value(QStringLiteral("account")));
 }
 
 void MainDialogWindow::on_listWidgetLogOut_itemClicked(QListWidgetItem *item)
@@ -301,6 +306,11 @@ void MainDialogWindow::on_listWidgetLogOut_itemClicked(QListWidgetItem *item)
 void MainDialogWindow::on_pushButtonLogOut_clicked()
 {
     needExit = false;
+    close();
+}
+
+void MainDialogWindow::reject()
+{
     close();
 }
 
@@ -390,5 +400,5 @@ void MainDialogWindow::fillAboutPage()
 void MainDialogWindow::on_labelAboutDomain_linkActivated(QString link)
 {
     Q_UNUSED(link)
-    openAddress(metadata.value(QStringLiteral("domain")));
+    openWebAddress(metadata.value(QStringLiteral("domain")));
 }

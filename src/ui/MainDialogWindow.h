@@ -62,10 +62,14 @@ signals:
 public slots:
     void disconnected();
     void connected();
+    void connectionRestoring(bool restoring);
     void serverErrorOcured(QString message);
     void processServerList();
     void serverListErrorOcured();
     void newStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived);
+    // Escape closes the window like its close button, so the controller
+    // always hears about it.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -100,6 +104,9 @@ private:
     void updateSessionTime();
     void clearChart();
     void showIdleServersPage();
+    // Names for screen readers and the keyboard road (MainDialogWindowAccess.cpp).
+    void setUpAccessibility();
+    void nameServerRows();
 
     Ui::MainDialogWindow *ui;
 

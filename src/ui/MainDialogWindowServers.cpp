@@ -85,19 +85,30 @@ void MainDialogWindow::processServerList()
         table->setItem(i, 1, nameItem);
         table->setItem(i, 2, pingItem);
     }
+    nameServerRows();
 
+    bool chosen = false;
     if (lastServer.isEmpty()) {
         const int best = MainWindowRules::bestServerIndex(pings);
-        currentServer = best < 0 ? ServerEntry() : servers.at(best);
-        lastServer = currentServer.hostname;
-        updateCurrentServer();
+        if (best >= 0) {
+            currentServer = servers.at(best);
+            lastServer = currentServer.hostname;
+            updateCurrentServer();
+            chosen = true;
+        }
     } else {
         for (const ServerEntry &entry : qAsConst(servers)) {
             if (entry.hostname == lastServer) {
                 currentServer = entry;
                 updateCurrentServer();
+                chosen = true;
             }
         }
+    }
+    if (!chosen) {
+        // Nothing to connect to until the user picks a server.
+        currentServer = ServerEntry();
+        resetCurrentServerPanel();
     }
 
     ui->stackedWidgetMainWindow->setCurrentIndex(2);
@@ -108,6 +119,7 @@ void MainDialogWindow::resetCurrentServerPanel()
     ui->labelCurrentServerName->setText(tr("Please chose\nserver first"));
     ui->labelCurrentServerPing->setText(QString());
     ui->labelCurrentServerFlag->setPixmap(QPixmap());
+    ui->pushButtonConnect->setEnabled(false);
 }
 
 void MainDialogWindow::updateCurrentServer()
@@ -135,6 +147,10 @@ void MainDialogWindow::on_tableWidgetAllServers_cellDoubleClicked(int row, int c
 
 void MainDialogWindow::on_pushButtonConnect_clicked()
 {
+    if (currentServer.hostname.isEmpty() || currentServer.ovpn.isEmpty()) {
+        resetCurrentServerPanel();
+        return;
+    }
     ui->labelHostNameCountry->setText(currentServer.name + QLatin1Char('/') + currentServer.hostname);
     ui->stackedWidgetConnectProccess->setCurrentIndex(1);
     emit tryToConnect();
@@ -163,6 +179,8 @@ void MainDialogWindow::serverErrorOcured(QString message)
         serverErrorBox->setIcon(QMessageBox::Warning);
         serverErrorBox->setWindowTitle(tr("Connection error"));
         serverErrorBox->setStandardButtons(QMessageBox::Ok);
+        // The reason may quote what the VPN server sent.
+        serverErrorBox->setTextFormat(Qt::PlainText);
     }
     serverErrorBox->setText(message);
     // Not exec(): this runs inside the tunnel driver's notification, which
@@ -180,4 +198,10 @@ void MainDialogWindow::showIdleServersPage()
     ui->stackedWidgetMainFrame->setCurrentIndex(0);
     ui->stackedWidgetConnectProccess->setCurrentIndex(0);
     ui->stackedWidgetConnectedState->setCurrentIndex(0);
+}
+
+void MainDialogWindow::connectionRestoring(bool restoring)
+{
+    const QString server = currentServer.name + QLatin1Char('/') + currentServer.hostname;
+    ui->labelHostNameCountry->setText(restoring ? tr("Restoring the connection...") : server);
 }

@@ -8,8 +8,11 @@ namespace MainWindowRules {
 
 int pingValue(const QString &ping)
 {
-    // A text that is not a number counts as 0 (toInt gives 0 on failure).
-    return ping.split(QStringLiteral("ms"), Qt::KeepEmptyParts, Qt::CaseSensitive).value(0).toInt();
+    // Anything that is not a measured time must never look like the fastest
+    // server, so it counts as unmeasured.
+    bool ok = false;
+    const int value = ping.split(QStringLiteral("ms"), Qt::KeepEmptyParts, Qt::CaseSensitive).value(0).toInt(&ok);
+    return ok && value >= 0 ? value : unmeasuredPing;
 }
 
 QColor tablePingColour(int value)

@@ -10,7 +10,11 @@
 // so they can be checked from tables.
 namespace MainWindowRules {
 
-// The number in front of "ms"; anything that does not read as a number is 0.
+// The value of "999ms", the ping text of a host without a measured time.
+const int unmeasuredPing = 999;
+
+// The number in front of "ms"; anything that does not read as a
+// non-negative number counts as unmeasured.
 int pingValue(const QString &ping);
 
 // Table cell colour for a round-trip time: green, orange or red.

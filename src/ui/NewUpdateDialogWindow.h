@@ -1,19 +1,26 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QCloseEvent;
+class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTemporaryDir;
+class QTimer;
+class QUrl;
 
 namespace Ui {
 class NewUpdateDialogWindow;
 }
 
 // Offers a newer client version and, when the user agrees, downloads its
-// installer into the working directory, starts it and emits quitAction().
-// Everything runs on the GUI thread, inside the dialog's modal loop.
+// installer into a fresh folder only this user can enter, checks the
+// vendor's detached signature served beside it, starts it and emits
+// quitAction(). Everything runs on the GUI thread, inside the dialog's modal
+// loop.
 class NewUpdateDialogWindow : public QDialog
 {
     Q_OBJECT
@@ -24,6 +31,10 @@ public:
 
     void setVersion(const QString &version);
     void setDownloadUrl(const QString &url);
+
+    // The largest installer accepted and how long a download may deliver
+    // nothing before it counts as failed. The defaults suit real installers.
+    void setDownloadLimits(qint64 maxInstallerBytes, int inactivityMs);
 
 signals:
     void quitAction();
@@ -42,7 +53,26 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool prepareInstallerFile();
+    void discardInstaller();
+    QNetworkReply *startRequest(const QUrl &url);
+    void refuse(QNetworkReply *reply);
+    void receiveInstallerData(QNetworkReply *reply);
+    void requestSignature();
+    void processSignatureReply(QNetworkReply *reply);
+    void showFailure();
+
     Ui::NewUpdateDialogWindow *ui;
     QNetworkAccessManager *accessManager;
     QString downloadUrl;
+
+    qint64 maxInstallerBytes;
+    QTimer *inactivityTimer;
+    QPointer<QNetworkReply> activeReply;
+    // Set when the running reply must fail whatever it still delivers.
+    bool refused = false;
+    QTemporaryDir *installerDir = nullptr;
+    QFile *installerFile = nullptr;
+    qint64 received = 0;
+    QByteArray signature;
 };

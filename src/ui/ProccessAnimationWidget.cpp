@@ -1,5 +1,4 @@
 #include "ProccessAnimationWidget.h"
-#include "UiResources.h"
 #include "ui_ProccessAnimationWidget.h"
 
 #include <QMovie>
@@ -7,7 +6,7 @@
 ProccessAnimationWidget::ProccessAnimationWidget(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::ProccessAnimationWidget)
-    , movie((ensureUiResources(), new QMovie(animationPath(), QByteArray())))
+    , movie(new QMovie(animationPath(), QByteArray()))
 {
     ui->setupUi(this);
 

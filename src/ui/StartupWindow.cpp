@@ -1,14 +1,14 @@
 #include "StartupWindow.h"
-#include "UiResources.h"
 #include "ui_StartupWindow.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
 
 StartupWindow::StartupWindow(QWidget *parent)
     : QDialog(parent)
-    , ui((ensureUiResources(), new Ui::StartupWindow))
+    , ui(new Ui::StartupWindow)
 {
     ui->setupUi(this);
 
@@ -25,4 +25,16 @@ StartupWindow::StartupWindow(QWidget *parent)
 StartupWindow::~StartupWindow()
 {
     delete ui;
+}
+
+void StartupWindow::reject()
+{
+    close();
+}
+
+void StartupWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    hide();
+    emit quitAction(true);
 }

@@ -7,7 +7,8 @@ class StartupWindow;
 }
 
 // The frameless splash shown while the startup request is outstanding:
-// a line of text above the busy animation. No logic of its own.
+// a line of text above the busy animation. Closing it only hides it and
+// emits quitAction(); the controller decides what follows.
 class StartupWindow : public QDialog
 {
     Q_OBJECT
@@ -15,6 +16,16 @@ class StartupWindow : public QDialog
 public:
     explicit StartupWindow(QWidget *parent = nullptr);
     ~StartupWindow() override;
+
+signals:
+    void quitAction(bool _needExit);
+
+public slots:
+    // Escape closes the window like its close button.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     Ui::StartupWindow *ui;

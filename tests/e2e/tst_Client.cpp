@@ -10,8 +10,12 @@
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -67,7 +71,7 @@ int openVpnChildren()
 // Files the tunnel driver left in the temporary folder.
 QStringList sessionFiles()
 {
-    return QDir(sessionTmp->path()).entryList(QDir::Files | QDir::Hidden);
+    return QDir(sessionTmp->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 QAction *trayAction(const QString &initialText)
@@ -182,6 +186,84 @@ private slots:
         QCOMPARE(closer.boxes().first().title, QStringLiteral("Network error"));
         QVERIFY(closer.boxes().first().text.contains(QStringLiteral("Code: 500")));
         QVERIFY(!visibleWindow("LoginDialogWindow"));
+    }
+
+    // Closing the splash while the service is silent ends the application.
+    void startupWindowEscapeEnds()
+    {
+        QWidget *splash = waitForWindow("StartupWindow");
+        QVERIFY(splash);
+        QTimer::singleShot(0, splash, [splash] {
+            QApplication::setActiveWindow(splash);
+            QTest::keyClick(splash, Qt::Key_Escape);
+        });
+        QCOMPARE(runUntilQuit(20000), 0);
+        QVERIFY(!visibleWindow("StartupWindow"));
+        QVERIFY(!visibleWindow("LoginDialogWindow"));
+    }
+
+    // A service that never answers: the start-up request gives up on its
+    // own and takes the failure road.
+    void startupNeverAnswers()
+    {
+        ModalBoxCloser closer;
+        QCOMPARE(runUntilQuit(90000), 0);
+        QCOMPARE(closer.boxes().size(), 1);
+        QCOMPARE(closer.boxes().first().title, QStringLiteral("Network error"));
+        QVERIFY(closer.boxes().first().text.startsWith(QStringLiteral("Network error. Try again later.")));
+        QVERIFY(!visibleWindow("LoginDialogWindow"));
+    }
+
+    // The form is emptied by the close; what is remembered is what was sent.
+    void closeWhileSigningIn()
+    {
+        login = waitForWindow("LoginDialogWindow");
+        QVERIFY(login);
+        signIn(login, QLatin1String(demoUser), QLatin1String(demoPassword), true);
+        QTRY_COMPARE(service->requests(QStringLiteral("/v1/login")).size(), 1);
+        QVERIFY(login->findChild<QWidget *>(QStringLiteral("frameLoginAnimation"))->isVisible());
+        login->close();
+        main = waitForWindow("MainDialogWindow");
+        QVERIFY(main);
+        QCOMPARE(readLoginSetting(UserName, organisation, application).toString(), QLatin1String(demoUser));
+        QCOMPARE(readLoginSetting(Password, organisation, application).toString(), QLatin1String(demoPassword));
+        QCOMPARE(readLoginSetting(Remember, organisation, application).toBool(), true);
+    }
+
+    // Escape on the main window, tray option off: the application ends.
+    void mainWindowEscapeEnds()
+    {
+        QVERIFY(signInAndLoadServers());
+        QTimer::singleShot(0, main, [this] {
+            QApplication::setActiveWindow(main);
+            QTest::keyClick(main, Qt::Key_Escape);
+        });
+        QCOMPARE(runUntilQuit(20000), 0);
+        QVERIFY(!visibleWindow("MainDialogWindow"));
+    }
+
+    // A second sign-in finds no servers: the panel asks for a choice and
+    // neither the button nor the tray's Start starts a session.
+    void noServerNothingStarts()
+    {
+        QVERIFY(signInAndLoadServers());
+        setTrayOption(true);
+        auto *logOut = main->findChild<QListWidget *>(QStringLiteral("listWidgetLogOut"));
+        emit logOut->itemClicked(logOut->item(0));
+        service->setHandler(QStringLiteral("/v1/servers"),
+                            [](const DevRequest &, DevResponse &response) { response.body = R"({"servers": []})"; });
+        QVERIFY(signInAndLoadServers());
+        QCOMPARE(labelText(main, "labelCurrentServerName"), QStringLiteral("Please chose\nserver first"));
+        QVERIFY(!click(main, "pushButtonConnect"));
+
+        // The tray still offers Start from the first session's choice.
+        QVERIFY(trayAction(QStringLiteral("Start"))->isEnabled());
+        service->clearRequests();
+        trayAction(QStringLiteral("Start"))->trigger();
+        QTest::qWait(1000);
+        QVERIFY(service->requests().isEmpty());
+        QCOMPARE(openVpnChildren(), 0);
+        QCOMPARE(page(main, "stackedWidgetConnectProccess"), 0);
     }
 
     void wrongPasswordRefillsFromSettings()
@@ -323,6 +405,42 @@ private slots:
         QTRY_VERIFY(sessionFiles().isEmpty());
     }
 
+    // The service hands out a configuration that names a plugin: the
+    // connect button shows why nothing happens, and nothing happens.
+    void connectRefusedConfiguration()
+    {
+        QVERIFY(signInAndLoadServers());
+        const QByteArray hostile = "client\ndev tun\nremote 10.200.0.1 1194\nplugin "
+            + QFile::encodeName(QStringLiteral(VELMORA_MARKER_PLUGIN)) + "\nmanagement localhost 60505\n";
+        QFile servers(QStringLiteral(VELMORA_SOURCE_DIR "/devservice/data/servers.json"));
+        QVERIFY(servers.open(QIODevice::ReadOnly));
+        for (const QJsonValue &server : QJsonDocument::fromJson(servers.readAll()).array()) {
+            const QString host = server.toObject().value(QStringLiteral("hostname")).toString();
+            service->setHandler(QStringLiteral("/v1/configs/%1.ovpn").arg(host),
+                                [hostile](const DevRequest &, DevResponse &res) {
+                                    res.contentType = "application/octet-stream";
+                                    res.body = hostile;
+                                });
+        }
+        QTemporaryDir markerDir;
+        const QString marker = markerDir.filePath(QStringLiteral("marker"));
+        qputenv("VELMORA_MARKER_FILE", QFile::encodeName(marker));
+
+        ModalBoxCloser closer;
+        QVERIFY(click(main, "pushButtonConnect"));
+        QVERIFY(waitForPage(main, "stackedWidgetConnectProccess", 0, 30000));
+        QVERIFY(closer.waitForBoxes(1));
+        QCOMPARE(closer.boxes().first().text,
+                 QStringLiteral("The server configuration contains a directive that is not allowed: plugin"));
+        QTest::qWait(500);
+        QCOMPARE(openVpnChildren(), 0);
+        QVERIFY(!QFile::exists(marker));
+        // The marker's own folder is the only thing in the temporary folder.
+        QCOMPARE(sessionFiles(), QStringList {QFileInfo(markerDir.path()).fileName()});
+        QVERIFY(!trayAction(QStringLiteral("Start"))->text().startsWith(QStringLiteral("Connected to ")));
+        qunsetenv("VELMORA_MARKER_FILE");
+    }
+
     void connectToStoppedServer()
     {
         if (!vpnAvailable())
@@ -424,6 +542,10 @@ int main(int argc, char *argv[])
 {
     const QString scenario = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
+    // OpenVPN writes its log into the working folder; keep it out of the tree.
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+
     // The tunnel driver's files go to a folder this test can look into.
     QTemporaryDir tmp;
     sessionTmp = &tmp;
@@ -439,6 +561,11 @@ int main(int argc, char *argv[])
     }
     if (scenario == QLatin1String("startupFailure"))
         devService.setStatus(QStringLiteral("startup"), 500);
+    // Longer than the client ever waits.
+    if (scenario == QLatin1String("startupWindowEscapeEnds") || scenario == QLatin1String("startupNeverAnswers"))
+        devService.setDelayMs(QStringLiteral("startup"), 600000);
+    if (scenario == QLatin1String("closeWhileSigningIn"))
+        devService.setDelayMs(QStringLiteral("login"), 1500);
     // The development build talks to https://localhost:18443; each scenario
     // runs in a network namespace of its own, so the port is free.
     if (!devService.start({QStringLiteral("127.0.0.1"), QStringLiteral("::1")}, 18443)) {

@@ -5,7 +5,14 @@
 #include "BuildConfig.h"
 #include "DevServiceFixture.h"
 #include "Protocol.h"
+#include "ServiceRequest.h"
 
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <csignal>
@@ -24,11 +31,10 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 // The OpenVPN processes this test started: their command line names the
-// driver's temporary files, which carry this program's name.
+// driver's session folder in this test's own temporary folder.
 QList<qint64> ourOpenVpnPids()
 {
-    const QByteArray marker = QFile::encodeName(QDir::tempPath() + QLatin1Char('/')
-                                                + QCoreApplication::applicationName() + QLatin1Char('.'));
+    const QByteArray marker = QFile::encodeName(QDir::tempPath() + QLatin1String("/velmora-session-"));
     QList<qint64> pids;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
@@ -46,10 +52,80 @@ QList<qint64> ourOpenVpnPids()
     return pids;
 }
 
+// Where OpenVPN writes openvpn.log: the per-user data folder.
+QString dataLog()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
+}
+
 QStringList sessionFilesOnDisk()
 {
-    return QDir(QDir::tempPath())
-        .entryList({QCoreApplication::applicationName() + QLatin1String(".*")}, QDir::Files | QDir::Hidden);
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("velmora-session-*")},
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        found.append(folder);
+        for (const QString &entry :
+             QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            found.append(folder + QLatin1Char('/') + entry);
+    }
+    return found;
+}
+
+void trustDevelopmentCa()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
+// The child of otherAccountCannotCommand, run as another account: tries to
+// end OpenVPN through ENDPOINT (a socket path or 127.0.0.1:60505) and says
+// what came back.
+int sendCommand(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString endpoint = QString::fromLocal8Bit(argv[2]);
+    QLocalSocket local;
+    QTcpSocket tcp;
+    QIODevice *channel = nullptr;
+    bool connected = false;
+    if (endpoint.startsWith(QLatin1Char('/'))) {
+        local.connectToServer(endpoint);
+        connected = local.waitForConnected(3000);
+        channel = &local;
+    } else {
+        tcp.connectToHost(QHostAddress::LocalHost, 60505);
+        connected = tcp.waitForConnected(3000);
+        channel = &tcp;
+    }
+    QByteArray reply;
+    if (connected) {
+        channel->write("signal SIGTERM\n");
+        channel->waitForBytesWritten(1000);
+        while (channel->waitForReadyRead(1500))
+            reply += channel->readAll();
+    }
+    std::printf("connected=%s\nreply=%s\n", connected ? "yes" : "no", reply.toPercentEncoding(" :>'").constData());
+    return 0;
+}
+
+// The child of clientKilledWhileConnected: connects, says so, and waits to
+// be killed.
+int holdSession(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    trustDevelopmentCa();
+    Protocol protocol;
+    QObject::connect(&protocol, &Protocol::connected, [] {
+        std::fputs("connected\n", stdout);
+        std::fflush(stdout);
+    });
+    QObject::connect(&protocol, &Protocol::disconnected, &app, [] { QCoreApplication::exit(1); });
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
+                             QString::fromLocal8Bit(argv[2]));
+    return app.exec();
 }
 
 } // namespace
@@ -67,6 +143,14 @@ private slots:
     void wrongPassword();
     void serverNotRunning();
     void programKilledMidSession();
+    void pluginRefused();
+    void clientKilledWhileConnected();
+    void otherAccountCannotCommand_data();
+    void otherAccountCannotCommand();
+    void listenerOnManagementPort_data();
+    void listenerOnManagementPort();
+    void serverLost_data();
+    void serverLost();
 
 private:
     QString configUrl() const;
@@ -75,6 +159,7 @@ private:
 
     DevServiceFixture *service = nullptr;
     QTemporaryDir *dir = nullptr;
+    QTemporaryDir *privateTemp = nullptr;
     QStringList filesBefore;
 };
 
@@ -85,9 +170,12 @@ void tst_ProtocolVpn::initTestCase()
     const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
 
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
+    trustDevelopmentCa();
+    // Session folders of this run only.
+    privateTemp = new QTemporaryDir;
+    QVERIFY(privateTemp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
     DevService::Options options = DevService::defaultOptions();
     options.vpnRemote = qEnvironmentVariable("VELMORA_TESTBED_SERVER");
@@ -109,8 +197,10 @@ void tst_ProtocolVpn::init()
 
 void tst_ProtocolVpn::cleanup()
 {
-    if (QTest::currentTestFailed() && QFile::exists(QStringLiteral("openvpn.log"))) {
-        QFile log(QStringLiteral("openvpn.log"));
+    // Nothing of the session lands in the folder the client runs in.
+    QVERIFY(!QFile::exists(QStringLiteral("openvpn.log")));
+    if (QTest::currentTestFailed() && QFile::exists(dataLog())) {
+        QFile log(dataLog());
         if (log.open(QIODevice::ReadOnly))
             qInfo().noquote() << "openvpn.log:\n" << log.readAll();
     }
@@ -182,6 +272,16 @@ void tst_ProtocolVpn::connectsAndCountsTraffic()
     QCOMPARE(errorSpy.count(), 0);
     QCOMPARE(connectedSpy.count(), 1);
     verifyReleased();
+    // OpenVPN ended by itself on the management channel's signal, not by
+    // our kill.
+    QCOMPARE(capturedWarnings.count(QStringLiteral("OpenVPN did not end by itself; stopping it")), 0);
+    QFile log(dataLog());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    const QByteArray ending = logText.mid(logText.lastIndexOf("MANAGEMENT: Client connected"));
+    qInfo().noquote() << "OpenVPN's log from the management connection on:\n" << ending;
+    QVERIFY2(ending.contains("MANAGEMENT: CMD 'signal SIGTERM'"), ending.constData());
+    QVERIFY2(ending.contains("SIGTERM[hard,] received, process exiting"), ending.constData());
 }
 
 void tst_ProtocolVpn::wrongPassword()
@@ -241,5 +341,262 @@ void tst_ProtocolVpn::programKilledMidSession()
     verifyReleased();
 }
 
-QTEST_GUILESS_MAIN(tst_ProtocolVpn)
+// A served configuration naming a plugin: the real OpenVPN loads it (and runs
+// its code) as soon as it reads the file, so the driver must never start
+// OpenVPN with it.
+void tst_ProtocolVpn::pluginRefused()
+{
+    const QString plugin = QStringLiteral(VELMORA_MARKER_PLUGIN);
+    QVERIFY2(QFileInfo::exists(plugin), qPrintable(plugin));
+
+    // The service's own configuration with one line more.
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(ServiceRequest::make(QUrl(configUrl())));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    const QByteArray hostile = reply->readAll() + "plugin " + QFile::encodeName(plugin) + '\n';
+    delete reply;
+    const QString path = QStringLiteral("/v1/configs/plugin.ovpn");
+    service->setHandler(path, [hostile](const DevRequest &, DevResponse &res) {
+        res.contentType = "application/octet-stream";
+        res.body = hostile;
+    });
+
+    const QString marker = dir->filePath(QStringLiteral("marker"));
+    qputenv("VELMORA_MARKER_FILE", QFile::encodeName(marker));
+    const QString openVpnLog
+        = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
+    const qint64 logBefore = QFileInfo(openVpnLog).size();
+    Protocol protocol;
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
+                             service->baseUrl() + path);
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
+    QTest::qWait(1000); // anything that would still follow
+    QVERIFY2(!QFile::exists(marker), "the plugin was loaded");
+    QCOMPARE(QFileInfo(openVpnLog).size(), logBefore); // OpenVPN never ran
+    QCOMPARE(service->requests(path).size(), 1);
+    QCOMPARE(connectedSpy.count(), 0);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(),
+             QStringLiteral("The server configuration contains a directive that is not allowed: plugin"));
+    verifyReleased();
+    service->setHandler(path, DevService::Handler());
+
+    // The same text given to OpenVPN directly does load the plugin: the
+    // marker would have shown it above.
+    QFile config(dir->filePath(QStringLiteral("hostile.ovpn")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(hostile);
+    config.close();
+    QProcess openvpn;
+    openvpn.setWorkingDirectory(dir->path());
+    openvpn.start(QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn"),
+                  {QStringLiteral("--config"), config.fileName()});
+    QVERIFY(openvpn.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
+    openvpn.kill();
+    openvpn.waitForFinished(5000);
+    qunsetenv("VELMORA_MARKER_FILE");
+}
+
+// The client dies while connected: its OpenVPN goes with it, and the next
+// start removes what it left in the temporary folder.
+void tst_ProtocolVpn::clientKilledWhileConnected()
+{
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-session"), configUrl()});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += client.readAllStandardOutput()).contains("connected"), 40000);
+    QCOMPARE(ourOpenVpnPids().size(), 1);
+    const QStringList left = sessionFilesOnDisk();
+    QVERIFY(!left.isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(client.processId()), SIGKILL), 0);
+    QVERIFY(client.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(ourOpenVpnPids().isEmpty(), 15000);
+    // A figure, not a limit.
+    qInfo("OpenVPN was gone %lld ms after the client was killed", clock.elapsed());
+
+    // The dead client's folder is still there, credentials and all...
+    int credentials = 0;
+    for (const QString &path : left) {
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("auth."))) {
+            QVERIFY(QFile::exists(path));
+            ++credentials;
+        }
+    }
+    QCOMPARE(credentials, 1);
+    // ...until the next start.
+    Protocol::removeLeftoverSessionFiles();
+    verifyReleased();
+}
+
+// Another local account tries to end OpenVPN through its management
+// channel, on either road; OpenVPN runs on and the session stays.
+void tst_ProtocolVpn::otherAccountCannotCommand_data()
+{
+    QTest::addColumn<bool>("localSocket");
+    QTest::newRow("local socket") << true;
+    QTest::newRow("tcp with password") << false;
+}
+
+void tst_ProtocolVpn::otherAccountCannotCommand()
+{
+    QFETCH(bool, localSocket);
+    Protocol protocol;
+    protocol.useLocalManagementSocket(localSocket);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
+    const QList<qint64> pids = ourOpenVpnPids();
+    QCOMPARE(pids.size(), 1);
+
+    QString endpoint = QStringLiteral("127.0.0.1:60505");
+    if (localSocket) {
+        const QStringList files = sessionFilesOnDisk();
+        const auto socket = std::find_if(files.cbegin(), files.cend(), [](const QString &path) {
+            return path.endsWith(QLatin1String("/management"));
+        });
+        QVERIFY(socket != files.cend());
+        endpoint = *socket;
+    }
+    // Nobody's account, by number, with no groups.
+    QProcess other;
+    other.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--send-command"), endpoint});
+    QVERIFY(other.waitForFinished(20000));
+    const QByteArray said = other.readAllStandardOutput();
+    qInfo().noquote() << "the other account:" << said.trimmed().replace('\n', "; ");
+    QCOMPARE(other.exitCode(), 0);
+    QVERIFY(said.startsWith("connected="));
+    QVERIFY2(!said.contains("SUCCESS"), said.constData());
+    if (localSocket)
+        QVERIFY(said.startsWith("connected=no")); // the folder is the client's alone
+
+    // OpenVPN runs on, the session stays.
+    QTest::qWait(2000);
+    QCOMPARE(ourOpenVpnPids(), pids);
+    QCOMPARE(disconnectedSpy.count(), 0);
+    protocol.tryToDisconect();
+    verifyReleased();
+}
+
+// A program listening on 127.0.0.1:60505 never makes the client report
+// connected: the local socket road does not look there, the TCP road
+// refuses a taken port.
+void tst_ProtocolVpn::listenerOnManagementPort_data()
+{
+    QTest::addColumn<bool>("localSocket");
+    QTest::newRow("local socket") << true;
+    QTest::newRow("tcp with password") << false;
+}
+
+void tst_ProtocolVpn::listenerOnManagementPort()
+{
+    QFETCH(bool, localSocket);
+    QTcpServer fake;
+    QVERIFY(fake.listen(QHostAddress::LocalHost, 60505));
+    int fakeClients = 0;
+    connect(&fake, &QTcpServer::newConnection, this, [&] {
+        ++fakeClients;
+        QTcpSocket *socket = fake.nextPendingConnection();
+        socket->write(">STATE:1796992142,CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,\r\n");
+    });
+
+    Protocol protocol;
+    protocol.useLocalManagementSocket(localSocket);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    if (localSocket) {
+        // Connected, through the real OpenVPN: its tunnel answers.
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
+        QProcess ping;
+        ping.start(QStringLiteral("ping"), {"-c", "1", "-W", "5", "10.8.0.1"});
+        QVERIFY(ping.waitForFinished(15000));
+        QCOMPARE(ping.exitCode(), 0);
+        protocol.tryToDisconect();
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 40000);
+        QCOMPARE(connectedSpy.count(), 0);
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(),
+                 QStringLiteral("The management port 60505 is in use by another program."));
+    }
+    QCOMPARE(fakeClients, 0);
+    verifyReleased();
+}
+
+// The VPN server goes away while connected: OpenVPN reconnects (its
+// ping-restart), the session shows it is being restored, and either the
+// server comes back and the session goes on, or it is given up.
+void tst_ProtocolVpn::serverLost_data()
+{
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("comes back") << true;
+    QTest::newRow("gone for good") << false;
+}
+
+void tst_ProtocolVpn::serverLost()
+{
+    QFETCH(bool, comesBack);
+    Protocol protocol;
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy restoringSpy(&protocol, &Protocol::connectionRestoring);
+    QList<bool> restoringAtSample;
+    connect(&protocol, &Protocol::newTspSocketStats, this,
+            [&] { restoringAtSample.append(restoringSpy.count() % 2 == 1); });
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
+    // The limit for a lost tunnel, shortened for the test.
+    protocol.setTunnelUpTimeout(comesBack ? 60000 : 5000);
+
+    QVERIFY(testbed(QStringLiteral("server-stop")));
+    // The pushed ping-restart is 10 s.
+    QTRY_COMPARE_WITH_TIMEOUT(restoringSpy.count(), 1, 40000);
+    QCOMPARE(restoringSpy.at(0).at(0).toBool(), true);
+    if (comesBack) {
+        QVERIFY(testbed(QStringLiteral("server-start")));
+        QTRY_COMPARE_WITH_TIMEOUT(restoringSpy.count(), 2, 60000);
+        QCOMPARE(restoringSpy.at(1).at(0).toBool(), false);
+        QCOMPARE(disconnectedSpy.count(), 0);
+        QCOMPARE(connectedSpy.count(), 1); // the session went on, not a new one
+        const int samples = restoringAtSample.size();
+        QTRY_VERIFY_WITH_TIMEOUT(restoringAtSample.size() > samples, 15000);
+        protocol.tryToDisconect();
+        QCOMPARE(errorSpy.count(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The connection to the VPN server was lost."));
+        QCOMPARE(restoringSpy.count(), 2);
+    }
+    // No traffic is reported while the tunnel is down.
+    QVERIFY(!restoringAtSample.contains(true));
+    verifyReleased();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--hold-session") == 0)
+        return holdSession(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--send-command") == 0)
+        return sendCommand(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_ProtocolVpn test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_ProtocolVpn.moc"

@@ -3,6 +3,13 @@
 # reason where namespaces or the tun device cannot be had).
 if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
     velmora_add_openvpn_test(tst_ProtocolVpn ${CMAKE_CURRENT_LIST_DIR}/tst_ProtocolVpn.cpp)
+    # A library whose loading leaves a marker file: what a served "plugin"
+    # line would make OpenVPN run.
+    add_library(velmora_marker_plugin MODULE ${CMAKE_CURRENT_LIST_DIR}/MarkerPlugin.cpp)
+    velmora_warnings(velmora_marker_plugin)
+    add_dependencies(tst_ProtocolVpn velmora_marker_plugin)
+    target_compile_definitions(tst_ProtocolVpn PRIVATE
+        VELMORA_MARKER_PLUGIN="$<TARGET_FILE:velmora_marker_plugin>")
     add_test(NAME tst_ProtocolVpn
         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-vpn-testbed.sh
             ${VELMORA_DEV_CERT_DIR} ${PROJECT_SOURCE_DIR}/tests/support/vpn-users.txt

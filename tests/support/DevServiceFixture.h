@@ -12,9 +12,9 @@
 //     NetworkManager manager(service.baseUrl());       // "https://localhost:<port>"
 //
 //     service.setStatus("login", 500);                 // failures per endpoint: startup, login,
-//     service.setBody("startup", "broken");            // servers, report, flag, ovpn, crt, installer
+//     service.setBody("startup", "broken");            // servers, report, flag, ovpn, crt, installer, signature
 //     service.setDelayMs("servers", 200);
-//     service.setSlowInstaller(true);
+//     service.setSlowInstaller(true);                  // or setStalledInstaller(true)
 //     service.setHandler("/v1/startup", [](const DevRequest &, DevResponse &res) {
 //         res.body = "{}";                             // runs on a server thread
 //     });
@@ -52,6 +52,7 @@ public:
     void setDelayMs(int ms) { service.setDelayMs(ms); }
     void setDelayMs(const QString &endpoint, int ms) { service.setDelayMs(endpoint, ms); }
     void setSlowInstaller(bool slow) { service.setSlowInstaller(slow); }
+    void setStalledInstaller(bool stalled) { service.setStalledInstaller(stalled); }
     void setRequireHeaders(bool required) { service.setRequireHeaders(required); }
     void setHandler(const QString &path, DevService::Handler handler) { service.setHandler(path, std::move(handler)); }
 

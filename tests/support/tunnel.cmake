@@ -7,7 +7,7 @@ velmora_warnings(velmora_fake_openvpn)
 # with the real OpenVPN program, in a folder of its own with openvpn/ beside it.
 function(velmora_add_openvpn_test name source)
     add_executable(${name} ${source})
-    target_link_libraries(${name} PRIVATE velmora_testsupport velmora_core velmora_config_demo Qt5::Test)
+    target_link_libraries(${name} PRIVATE velmora_gui_startup velmora_testsupport velmora_core velmora_config_demo Qt5::Test)
     velmora_warnings(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name})
     velmora_openvpn_beside(${name} ${VELMORA_SYSTEM_OPENVPN})

@@ -18,12 +18,12 @@ fail() {
 }
 
 "$program" --help > "$work/help" 2>&1 || fail "--help exited with $?"
-for option in --port --host --cert --key --data --offer-version --vpn-remote --vpn-ca --status --body --delay-ms --slow-installer; do
+for option in --port --host --cert --key --data --offer-version --vpn-remote --vpn-ca --status --body --delay-ms --slow-installer --huge-flag; do
     grep -q -- "$option" "$work/help" || fail "--help does not mention $option"
 done
 "$program" --status nowhere=500 > /dev/null 2>&1 && fail "an unknown endpoint was accepted"
 
-"$program" --port 0 --host 127.0.0.1 --offer-version 2.0.0 > "$work/out" 2>&1 &
+"$program" --port 0 --host 127.0.0.1 --offer-version 2.0.0 --huge-flag > "$work/out" 2>&1 &
 pid=$!
 port=""
 for _ in $(seq 1 100); do
@@ -55,6 +55,13 @@ grep -q '"version":"2.0.0"' "$work/body" || fail "--offer-version not offered: $
 
 code=$(curl -sS --max-time 20 --cacert "$ca" -o /dev/null -w '%{http_code}' "$base/v1/startup") || fail "curl failed"
 [ "$code" = 400 ] || fail "a request without the service headers answered $code"
+
+# A small file whose header declares 20000 by 20000 pixels.
+code=$(call "$base/v1/flags/de.png") || fail "curl failed"
+[ "$code" = 200 ] || fail "the huge flag answered $code"
+[ "$(stat -c %s "$work/body")" -lt 1000000 ] || fail "the huge flag is not small"
+[ "$(od -A n -t x1 -j 16 -N 8 "$work/body" | tr -d ' \n')" = 00004e2000004e20 ] \
+    || fail "the huge flag does not declare 20000 by 20000 pixels"
 
 grep -q 'POST /v1/login' "$work/out" || fail "the service did not log the login"
 kill "$pid"

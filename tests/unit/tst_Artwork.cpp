@@ -4,8 +4,6 @@
 #include <QMovie>
 #include <QTest>
 
-#include "UiResources.h"
-
 // Every image the windows name must be compiled in, decode, and have the
 // size the forms show it at (double for the "@2x" files).
 class tst_Artwork : public QObject
@@ -13,7 +11,6 @@ class tst_Artwork : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ensureUiResources(); }
     void imageDecodesAtShownSize_data();
     void imageDecodesAtShownSize();
     void loadingAnimationHasSeveralFrames();
@@ -28,7 +25,7 @@ void tst_Artwork::imageDecodesAtShownSize_data()
     const QList<QPair<QString, QSize>> shown {
         {"logo_update", {40, 40}},       {"btn_connect", {72, 100}},
         {"btn_disconnect", {72, 100}},   {"btn_enter", {44, 44}},
-        {"app_store_btn", {44, 44}},     {"google_play_btn", {44, 44}},
+        {"app_store_btn", {66, 44}},     {"google_play_btn", {66, 44}},
         {"ic_log_ip", {34, 34}},         {"ic_log_session", {34, 34}},
         {"ic_log_downloaded", {34, 34}}, {"ic_log_sent", {34, 34}},
         {"ic_no_connection", {48, 48}},  {"popup", {328, 86}},

@@ -1,6 +1,8 @@
 // The development service as the other tests see it: through the fixture,
 // over TLS on loopback, with a plain QNetworkAccessManager.
+#include "BuildConfig.h"
 #include "DevServiceFixture.h"
+#include "InstallerSignature.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -266,6 +268,14 @@ void tst_DevService::installerPathFollowsTheStartupDomain()
     QCOMPARE(installer.status, 200);
     QVERIFY(installer.body.startsWith("#!/bin/sh\n"));
     QVERIFY(installer.body.contains("velmora_installer.ran"));
+
+    // The detached signature beside it verifies with the key velmora-demo trusts.
+    const Answer signature
+        = wait(manager.get(serviceRequest(service.baseUrl() + QString("/%1/%2_installer.exe.sig").arg(d, d))));
+    QCOMPARE(signature.status, 200);
+    QCOMPARE(signature.body.size(), InstallerSignature::signatureSize);
+    QVERIFY(InstallerSignature::verify(reinterpret_cast<const uchar *>(installer.body.constData()),
+                                       installer.body.size(), signature.body, BuildConfig::installerPublicKey()));
 }
 
 void tst_DevService::failureSettings_data()

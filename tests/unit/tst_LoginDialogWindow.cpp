@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 // Collects the addresses the window asks the desktop to open.
@@ -33,6 +34,7 @@ private slots:
     void cleanup();
 
     void formIsFilledFromMetadataAndSettings();
+    void serviceTitleIsNeverMarkup();
     void signInCapturesCredentials_data();
     void signInCapturesCredentials();
     void returnKeySignsInLikeTheButton();
@@ -97,6 +99,19 @@ void tst_LoginDialogWindow::formIsFilledFromMetadataAndSettings()
     QCOMPARE(window->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     // Nothing is captured until the user signs in.
     QVERIFY(window->getLoginData().isEmpty());
+}
+
+void tst_LoginDialogWindow::serviceTitleIsNeverMarkup()
+{
+    const QString title = QStringLiteral("<b>Bold</b> <img src=\"x\">");
+    metadata["app_title"] = title;
+    window->prepareLoginForm(metadata, QString(), QString(), false);
+    auto *label = child<QLabel>("labelAppName");
+    QCOMPARE(label->text(), title);
+    // Rich text when told, or when QLabel guesses that the text is markup.
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    QVERIFY(!rich);
 }
 
 void tst_LoginDialogWindow::signInCapturesCredentials_data()

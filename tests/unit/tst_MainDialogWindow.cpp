@@ -1,6 +1,7 @@
 #include "MainDialogWindow.h"
 #include "ModalBoxCloser.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QtCharts/QChartView>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QSplineSeries>
@@ -266,8 +268,9 @@ private slots:
     {
         const QStringList pings {"35ms", "120ms", "480ms", "999ms", "", "n/a"};
         const QList<QColor> table {QColor(11, 161, 35), QColor(227, 124, 41), QColor(176, 31, 31),
-                                   QColor(176, 31, 31), QColor(11, 161, 35),  QColor(11, 161, 35)};
-        const QStringList panel {"#0ba123", "#e37c29", "#b01f1f", "#b01f1f", "#0ba123", "#0ba123"};
+                                   QColor(176, 31, 31), QColor(176, 31, 31),  QColor(176, 31, 31)};
+        // Texts that are no time are unmeasured, like "999ms".
+        const QStringList panel {"#0ba123", "#e37c29", "#b01f1f", "#b01f1f", "#b01f1f", "#b01f1f"};
 
         MainDialogWindow window;
         window.setupWindow(metadata(), {}, granted, false, false, false, {});
@@ -311,9 +314,13 @@ private slots:
             << QStringList {"a", "c", "b", "c"} << QStringList {"10ms", "20ms", "30ms", "40ms"} << "c"
             << "Server 3/c" << 2 << "c";
         QTest::newRow("no entry below 999") << QStringList {"a", "b"} << QStringList {"999ms", "1500ms"} << ""
-                                            << "/" << 1 << "";
+                                            << "/" << 0 << "";
+        QTest::newRow("no measured entry") << QStringList {"a", "b"} << QStringList {"", "timeout"} << ""
+                                           << "/" << 0 << "";
+        QTest::newRow("unmeasured entry never wins") << QStringList {"a", "b"} << QStringList {"", "300ms"} << ""
+                                                     << "Server 1/b" << 1 << "b";
         QTest::newRow("empty list") << QStringList {} << QStringList {} << ""
-                                    << "/" << 1 << "";
+                                    << "/" << 0 << "";
         QTest::newRow("last server no longer listed")
             << QStringList {"a", "b"} << QStringList {"10ms", "20ms"} << "gone"
             << "/" << 0 << "gone";
@@ -342,6 +349,16 @@ private slots:
         if (choices == 0) {
             QVERIFY(!connect->isEnabled());
             QCOMPARE(name->text(), QStringLiteral("Please chose\nserver first"));
+            // Without a chosen server the button starts nothing, even when pressed.
+            log.events.clear();
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            connect->setEnabled(true);
+            QTest::mouseClick(connect, Qt::LeftButton);
+            QVERIFY2(!log.events.contains("tryToConnect"), qPrintable(log.events.join(',')));
+            QCOMPARE(page(window, "stackedWidgetConnectProccess"), 0);
+            QCOMPARE(name->text(), QStringLiteral("Please chose\nserver first"));
+            QVERIFY(!connect->isEnabled());
         } else {
             QVERIFY(connect->isEnabled());
             const int slash = title.indexOf('/');
@@ -712,6 +729,104 @@ private slots:
             QVERIFY(urls.opened.isEmpty());
         else
             QCOMPARE(urls.opened, QList<QUrl> {QUrl(domain, QUrl::TolerantMode)});
+    }
+
+    // Escape must not hide the window behind the controller's back.
+    void escapeClosesLikeTheCloseButton_data()
+    {
+        QTest::addColumn<bool>("useEscape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void escapeClosesLikeTheCloseButton()
+    {
+        QFETCH(bool, useEscape);
+        Ready ready;
+        ready.log.events.clear();
+        QApplication::setActiveWindow(&ready.window);
+        QVERIFY(QTest::qWaitForWindowActive(&ready.window));
+        if (useEscape)
+            QTest::keyClick(&ready.window, Qt::Key_Escape);
+        else
+            QVERIFY(!ready.window.close());
+        QVERIFY(ready.window.isHidden());
+        QCOMPARE(ready.log.events, (QStringList {"saveSettingsAction", "quitAction(true)"}));
+        QCOMPARE(ready.log.savedLastServer, QStringList {"10.0.0.2"});
+    }
+
+    // After every sign-in exactly the "Servers" row is selected, with its active icon.
+    void serversRowSelectedAfterSetup()
+    {
+        MainDialogWindow window;
+        auto *menu = child<QListWidget>(window, "listWidgetMenuItems");
+        auto *logOut = child<QListWidget>(window, "listWidgetLogOut");
+        const QImage serversActive = iconImage(QIcon(":/resources/common/images/ic_menu_main_active@2x.png"));
+        for (int signIn = 0; signIn < 2; ++signIn) {
+            window.setupWindow(metadata(), {}, granted, false, false, false, {});
+            giveServers(window, hostNames(3), {"80ms", "40ms", "120ms"});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+            QCOMPARE(menu->selectedItems().size(), 1);
+            QCOMPARE(menu->selectedItems().first()->text(), QStringLiteral("Servers"));
+            QCOMPARE(menu->currentRow(), 0);
+            QVERIFY(logOut->selectedItems().isEmpty());
+            QCOMPARE(iconImage(menu->item(0)->icon()), serversActive);
+            QVERIFY(iconImage(logOut->item(0)->icon())
+                    != iconImage(QIcon(":/resources/common/images/ic_menu_logout_active@2x.png")));
+            QCOMPARE(page(window, "stackedWidgetMainFrame"), 0);
+            // Drawn as selected: the row has the selected background of the style sheet.
+            const QImage shot = menu->viewport()->grab().toImage();
+            // (#1f2035 selected, #252847 not; the offscreen painter may be off by one.)
+            const auto near = [](QRgb pixel, const char *colour) {
+                const QColor a(pixel), b(colour);
+                return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2
+                    && qAbs(a.blue() - b.blue()) <= 2;
+            };
+            const QRect rect = menu->visualItemRect(menu->item(0));
+            QVERIFY(near(shot.pixel(rect.right() - 4, rect.center().y()), "#1f2035"));
+            const QRect other = menu->visualItemRect(menu->item(1));
+            QVERIFY(near(shot.pixel(other.right() - 4, other.center().y()), "#252847"));
+
+            // Log out through the menu, as a user would before the next sign-in.
+            QTest::mouseClick(logOut->viewport(), Qt::LeftButton, {}, logOut->visualItemRect(logOut->item(0)).center());
+            QVERIFY(window.isHidden());
+        }
+    }
+
+    // Whatever the service sends is shown as the text it is.
+    void serviceTextsAreNeverMarkup()
+    {
+        const QString markup = QStringLiteral("<b>Bold</b> &amp; <img src=\"x\">");
+        StartupData data = metadata();
+        data["app_title"] = markup;
+        data["corp_title"] = markup;
+        MainDialogWindow window;
+        window.setupWindow(data, {{"message", markup}}, granted, false, false, false, {});
+        ServerList list = serverList({"<i>host</i>"});
+        list[0]["name"] = markup;
+        window.setServerList(list);
+        window.setServerPings({{"<i>host</i>", "12ms"}});
+        window.setServerFlags({});
+        window.processServerList();
+        window.setBlockerMessage(markup);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(child<QPushButton>(window, "pushButtonConnect"), Qt::LeftButton);
+
+        QCOMPARE(page(window, "stackedWidgetConnectProccess"), 1);
+        for (const char *name : {"labelAppLogoName", "labelAboutAppName", "labelAboutCorpTitle", "labelBlockerMessage",
+                                 "labelCurrentServerName", "labelHostNameCountry"}) {
+            auto *label = child<QLabel>(window, name);
+            QVERIFY2(label->text().contains(markup), name);
+            // What QLabel does with the text: rich text when told or when it looks like markup.
+            const bool rich = label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            QVERIFY2(!rich, name);
+        }
+        auto *table = child<QTableWidget>(window, "tableWidgetAllServers");
+        QCOMPARE(table->item(0, 1)->text(), markup);
     }
 };
 

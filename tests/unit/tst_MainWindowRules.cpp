@@ -25,8 +25,11 @@ private slots:
         QTest::newRow("250ms edge") << "250ms" << 250 << red << "#b01f1f";
         QTest::newRow("480ms") << "480ms" << 480 << red << "#b01f1f";
         QTest::newRow("999ms no answer") << "999ms" << 999 << red << "#b01f1f";
-        QTest::newRow("empty") << "" << 0 << green << "#0ba123";
-        QTest::newRow("not a number") << "timeout" << 0 << green << "#0ba123";
+        QTest::newRow("empty is unmeasured") << "" << 999 << red << "#b01f1f";
+        QTest::newRow("not a number is unmeasured") << "timeout" << 999 << red << "#b01f1f";
+        QTest::newRow("number after text is unmeasured") << "x12ms" << 999 << red << "#b01f1f";
+        QTest::newRow("negative is unmeasured") << "-5ms" << 999 << red << "#b01f1f";
+        QTest::newRow("0ms is a measured time") << "0ms" << 0 << green << "#0ba123";
         QTest::newRow("number without unit") << "42" << 42 << green << "#0ba123";
     }
 
@@ -51,7 +54,8 @@ private slots:
 
         QTest::newRow("lowest wins") << QStringList {"80ms", "40ms", "60ms"} << 1;
         QTest::newRow("tie goes to the earlier") << QStringList {"80ms", "40ms", "40ms"} << 1;
-        QTest::newRow("unmeasured text counts as 0") << QStringList {"20ms", "", "5ms"} << 1;
+        QTest::newRow("texts that are no time never win") << QStringList {"20ms", "", "timeout", "5ms"} << 3;
+        QTest::newRow("only texts that are no time") << QStringList {"", "n/a"} << -1;
         QTest::newRow("999 is never chosen") << QStringList {"999ms", "999ms"} << -1;
         QTest::newRow("above 999 is never chosen") << QStringList {"1200ms", "998ms"} << 1;
         QTest::newRow("empty list") << QStringList {} << -1;

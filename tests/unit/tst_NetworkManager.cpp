@@ -11,10 +11,13 @@
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -113,6 +116,14 @@ private slots:
     void emptyServerListCompletesAtOnce();
     void reportIsSentAndForgotten_data();
     void reportIsSentAndForgotten();
+    void onlyHttpsFlagAddressesAreFetched_data();
+    void onlyHttpsFlagAddressesAreFetched();
+    void endlessBodiesAreCutAtTheBound_data();
+    void endlessBodiesAreCutAtTheBound();
+    void silentServiceTakesTheErrorRoad_data();
+    void silentServiceTakesTheErrorRoad();
+    void onlyTheNewestListsFlagsCount();
+    void hugeDeclaredFlagsAreRefused();
 };
 
 void tst_NetworkManager::initTestCase()
@@ -598,6 +609,245 @@ void tst_NetworkManager::reportIsSentAndForgotten()
     const QList<QPair<QString, QString>> expected {
         {"email", "first+last@velmora.test"}, {"server", "127.0.0.12"}, {"message", message}};
     QCOMPARE(report.queryItems, expected);
+}
+
+// One server whose flag image address is the row's; what reaches the
+// development service, a plain listener and the file system is checked.
+void tst_NetworkManager::onlyHttpsFlagAddressesAreFetched_data()
+{
+    QTest::addColumn<QString>("address"); // with BASE (the service), PORT (a plain listener), FILE (a local PNG)
+    QTest::addColumn<bool>("fetched");
+
+    QTest::newRow("https") << "BASE/img/flag.png" << true;
+    QTest::newRow("http") << "http://127.0.0.1:PORT/img/flag.png" << false;
+    QTest::newRow("file") << "file://FILE" << false;
+    QTest::newRow("UNC-style") << "\\\\127.0.0.1\\share\\flag.png" << false;
+    QTest::newRow("file on another host") << "file://127.0.0.1/share/flag.png" << false;
+    QTest::newRow("no scheme") << "//127.0.0.1:PORT/img/flag.png" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_NetworkManager::onlyHttpsFlagAddressesAreFetched()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, fetched);
+
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+    QTcpServer plain;
+    QVERIFY(plain.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir dir;
+    const QString localFlag = dir.filePath("flag.png");
+    {
+        QFile file(localFlag);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png(64, 64, Qt::green));
+    }
+    const QString image = QString(address)
+                              .replace("BASE", service.baseUrl())
+                              .replace("PORT", QString::number(plain.serverPort()))
+                              .replace("FILE", localFlag);
+    service.setHandler("/v1/servers", [image](const DevRequest &, DevResponse &response) {
+        const QJsonObject server {{"hostname", "a"}, {"name", "A"}, {"files", QJsonObject {{"image", image}}}};
+        response.body = QJsonDocument(QJsonObject {{"servers", QJsonArray {server}}}).toJson();
+    });
+    service.setHandler("/img/flag.png", [](const DevRequest &, DevResponse &response) {
+        response.contentType = "image/png";
+        response.body = png(64, 64, Qt::green);
+    });
+
+    NetworkManager manager(service.baseUrl());
+    // A client that did fetch over plain http would hang on the silent
+    // listener; the short limit lets the test see that.
+    manager.setTimeLimit(3000);
+    Signals spies(&manager);
+    manager.makeServerListRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(spies.serverList.count(), 1, replyTimeout);
+    QCOMPARE(spies.total(), 1);
+
+    QStringList paths;
+    for (const DevRequest &request : service.requests())
+        paths << request.path;
+    const QStringList expectedPaths
+        = fetched ? QStringList {"/v1/servers", "/img/flag.png"} : QStringList {"/v1/servers"};
+    QCOMPARE(paths, expectedPaths);
+    QVERIFY2(!plain.hasPendingConnections() && !plain.waitForNewConnection(0),
+             "something connected to the plain listener");
+
+    const QPixmap flag = manager.flagImages().value("a");
+    QCOMPARE(flag.size(), QSize(32, 24));
+    if (fetched) {
+        QCOMPARE(flag.toImage().pixel(5, 5), QColor(Qt::green).rgb());
+    } else {
+        // A refused address is a failed download: the placeholder flag.
+        const QImage placeholder = QPixmap(":/resources/common/images/Flags/UN@2x.png")
+                                       .scaled(32, 24, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                       .toImage();
+        QCOMPARE(flag.toImage(), placeholder);
+    }
+}
+
+void tst_NetworkManager::endlessBodiesAreCutAtTheBound_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("startup") << "startup"
+                             << "startupErrorOccurred";
+    QTest::newRow("login") << "login"
+                           << "loginErrorOccurred";
+    QTest::newRow("server list") << "servers"
+                                 << "serverListErrorOccured";
+    // Every flag fails; the list still completes, with placeholders.
+    QTest::newRow("flags") << "flag"
+                           << "serverListResponceFinished";
+}
+
+void tst_NetworkManager::endlessBodiesAreCutAtTheBound()
+{
+    QFETCH(QString, endpoint);
+    QFETCH(QString, expected);
+
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+    service.setBody(endpoint, "endless");
+    NetworkManager manager(service.baseUrl());
+    // Far beyond the wait below: only the size bound can end these replies.
+    manager.setTimeLimit(600000);
+    manager.setCredentials("demo@velmora.test", "velmora-demo");
+    Signals spies(&manager);
+    run(manager, endpoint == "flag" ? "servers" : endpoint, spies);
+    QCOMPARE(spies.counts(), (QMap<QString, int> {{expected, 1}}));
+    if (endpoint == "flag") {
+        const FlagImages flags = manager.flagImages();
+        QCOMPARE(flags.size(), manager.serverList().size());
+        const QImage placeholder = QPixmap(":/resources/common/images/Flags/UN@2x.png")
+                                       .scaled(32, 24, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                       .toImage();
+        for (const QPixmap &flag : flags)
+            QCOMPARE(flag.toImage(), placeholder);
+    } else if (endpoint != "servers") {
+        QVERIFY(manager.errorMessage().startsWith("Network error. Try again later."));
+    }
+}
+
+void tst_NetworkManager::silentServiceTakesTheErrorRoad_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("startup") << "startup"
+                             << "startupErrorOccurred"
+                             << "Network error. Try again later.";
+    QTest::newRow("login") << "login"
+                           << "loginErrorOccurred"
+                           << "Network error. Try again later.";
+    QTest::newRow("server list") << "servers"
+                                 << "serverListErrorOccured"
+                                 << "Service unaviable. Try again later.";
+    QTest::newRow("flags") << "flag"
+                           << "serverListResponceFinished"
+                           << "";
+}
+
+void tst_NetworkManager::silentServiceTakesTheErrorRoad()
+{
+    QFETCH(QString, endpoint);
+    QFETCH(QString, expected);
+    QFETCH(QString, message);
+
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+    // The service holds the answer far longer than the client waits.
+    service.setDelayMs(endpoint, 120000);
+    NetworkManager manager(service.baseUrl());
+    manager.setTimeLimit(1000);
+    manager.setCredentials("demo@velmora.test", "velmora-demo");
+    Signals spies(&manager);
+    run(manager, endpoint == "flag" ? "servers" : endpoint, spies);
+    QCOMPARE(spies.counts(), (QMap<QString, int> {{expected, 1}}));
+    if (message.isEmpty())
+        QVERIFY(manager.errorMessage().isEmpty());
+    else
+        QVERIFY2(manager.errorMessage().startsWith(message), qPrintable(manager.errorMessage()));
+    if (endpoint == "flag") {
+        QVERIFY(manager.serverList().size() >= 10);
+        QCOMPARE(manager.flagImages().size(), manager.serverList().size());
+    }
+    // The answer never came; the signal came from the time limit.
+    QCOMPARE(service.requests(endpoint == "flag" ? "/v1/servers" : "/v1/" + endpoint).size(), 1);
+}
+
+// A second list asked for while the first one's flags are still on their
+// way: only the second list's flags complete it.
+void tst_NetworkManager::onlyTheNewestListsFlagsCount()
+{
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+    const QString base = service.baseUrl();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    service.setHandler("/v1/servers", [base, calls](const DevRequest &, DevResponse &response) {
+        const QString prefix = ++*calls == 1 ? "old" : "new";
+        QJsonArray servers;
+        for (int i = 0; i < 3; ++i) {
+            const QString host = QString("%1-%2").arg(prefix).arg(i);
+            servers << QJsonObject {
+                {"hostname", host}, {"name", host}, {"files", QJsonObject {{"image", base + "/img/" + host + ".png"}}}};
+        }
+        response.body = QJsonDocument(QJsonObject {{"servers", servers}}).toJson();
+    });
+    // The old list's flags are answered only when the test says so; the new
+    // list's flags only after that.
+    auto releaseOld = std::make_shared<std::atomic<bool>>(false);
+    auto releaseNew = std::make_shared<std::atomic<bool>>(false);
+    for (int i = 0; i < 3; ++i) {
+        for (const char *prefix : {"old", "new"}) {
+            auto release = QByteArray(prefix) == "old" ? releaseOld : releaseNew;
+            service.setHandler(QString("/img/%1-%2.png").arg(prefix).arg(i),
+                               [release](const DevRequest &, DevResponse &response) {
+                                   for (int wait = 0; wait < 3000 && !*release; ++wait)
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                   response.contentType = "image/png";
+                                   response.body = png(16, 12, Qt::red);
+                               });
+        }
+    }
+
+    NetworkManager manager(base);
+    Signals spies(&manager);
+    manager.makeServerListRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(service.requests("/img/old-2.png").size(), 1, replyTimeout);
+    manager.makeServerListRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.serverList().value(0).value("hostname"), QString("new-0"), replyTimeout);
+
+    *releaseOld = true;
+    // The old answers arrive now; none of them may complete the new list.
+    const bool completedEarly = QTest::qWaitFor([&] { return spies.serverList.count() > 0; }, 2000);
+    QVERIFY2(!completedEarly, "the old list's flags completed the new list");
+
+    *releaseNew = true;
+    QTRY_COMPARE_WITH_TIMEOUT(spies.serverList.count(), 1, replyTimeout);
+    QCOMPARE(manager.flagImages().keys(), (QStringList {"new-0", "new-1", "new-2"}));
+    QCOMPARE(spies.total(), 1);
+}
+
+void tst_NetworkManager::hugeDeclaredFlagsAreRefused()
+{
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+    service.devService().setHugeFlag(true);
+    NetworkManager manager(service.baseUrl());
+    manager.setCredentials("demo@velmora.test", "velmora-demo");
+    Signals spies(&manager);
+    run(manager, "servers", spies);
+    QCOMPARE(spies.counts(), (QMap<QString, int> {{"serverListResponceFinished", 1}}));
+    QVERIFY(manager.serverList().size() >= 10);
+    // Refused flags are empty flags, one per server.
+    const FlagImages flags = manager.flagImages();
+    QCOMPARE(flags.size(), manager.serverList().size());
+    for (const QPixmap &flag : flags)
+        QVERIFY(flag.isNull());
 }
 
 QTEST_MAIN(tst_NetworkManager)

@@ -2,6 +2,7 @@
 #include "DevServiceFixture.h"
 #include "ModalBoxCloser.h"
 #include "NewUpdateDialogWindow.h"
+#include "Platform.h"
 #include "ServiceRequest.h"
 
 #include <QDir>
@@ -16,9 +17,41 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char installerPath[] = "/velmora/velmora_installer.exe";
+const char signaturePath[] = "/velmora/velmora_installer.exe.sig";
+
+// What the installer start saw: the file as it was at that moment.
+struct StartedInstaller
+{
+    QString path;
+    QByteArray content;
+    mode_t fileMode = 0;
+    mode_t folderMode = 0;
+    uid_t folderOwner = 0;
+    bool folderIsLink = true;
+};
+
+mode_t modeOf(const QString &path, uid_t *owner = nullptr, bool *isLink = nullptr)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    if (owner)
+        *owner = info.st_uid;
+    if (isLink)
+        *isLink = S_ISLNK(info.st_mode);
+    return info.st_mode & 07777;
+}
+
+QByteArray otherKeyFile()
+{
+    return QByteArray(VELMORA_DEV_CERT_DIR) + "/installer-other.key";
+}
 
 } // namespace
 
@@ -35,9 +68,10 @@ private slots:
     void setVersionFillsTitleAndLabels();
     void progressShowsTheFraction_data();
     void progressShowsTheFraction();
-    void downloadWritesAndStartsTheInstaller();
-    void failedDownloadShowsTheBox_data();
-    void failedDownloadShowsTheBox();
+    void onlyAGenuineInstallerStarts_data();
+    void onlyAGenuineInstallerStarts();
+    void startedInstallerLivesInAPrivateFolder();
+    void verifiedInstallerRunsFromItsFolder();
     void cancelDuringDownloadAbortsAndCloses_data();
     void cancelDuringDownloadAbortsAndCloses();
 
@@ -49,12 +83,20 @@ private:
             qFatal("no child %s", name);
         return widget;
     }
-    QString installerFile() const { return workDir->filePath(QStringLiteral("velmora_installer.exe")); }
+    // The private download folders made under the test's temporary folder.
+    QStringList downloadFolders() const
+    {
+        return QDir(tempRoot->path())
+            .entryList({QStringLiteral("velmora-update-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
 
     QString originalDir;
+    QByteArray originalTmpDir;
     QTemporaryDir *workDir = nullptr;
+    QTemporaryDir *tempRoot = nullptr;
     DevServiceFixture *service = nullptr;
     NewUpdateDialogWindow *dialog = nullptr;
+    QList<StartedInstaller> started;
 };
 
 void tst_NewUpdateDialogWindow::initTestCase()
@@ -63,14 +105,34 @@ void tst_NewUpdateDialogWindow::initTestCase()
     tls.addCaCertificates(QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
     QSslConfiguration::setDefaultConfiguration(tls);
     originalDir = QDir::currentPath();
+    originalTmpDir = qgetenv("TMPDIR");
+    QCOMPARE(BuildConfig::installerPublicKey().size(), 32);
 }
 
 void tst_NewUpdateDialogWindow::init()
 {
-    // The installer lands in the working directory: give each case its own.
+    // The working folder is where the installer used to land; each case
+    // gets its own, and its own temporary folder for the private downloads.
     workDir = new QTemporaryDir;
+    tempRoot = new QTemporaryDir;
     QVERIFY(workDir->isValid());
+    QVERIFY(tempRoot->isValid());
     QVERIFY(QDir::setCurrent(workDir->path()));
+    qputenv("TMPDIR", QFile::encodeName(tempRoot->path()));
+
+    started.clear();
+    Platform::setInstallerStarter([this](const QString &path) {
+        StartedInstaller seen;
+        seen.path = path;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            seen.content = file.readAll();
+        seen.fileMode = modeOf(path);
+        seen.folderMode = modeOf(QFileInfo(path).absolutePath(), &seen.folderOwner, &seen.folderIsLink);
+        started << seen;
+        return true;
+    });
+
     service = new DevServiceFixture;
     QVERIFY2(service->isRunning(), qPrintable(service->error()));
     dialog = new NewUpdateDialogWindow;
@@ -85,9 +147,16 @@ void tst_NewUpdateDialogWindow::cleanup()
     dialog = nullptr;
     delete service;
     service = nullptr;
+    Platform::setInstallerStarter({});
     QDir::setCurrent(originalDir);
+    if (originalTmpDir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", originalTmpDir);
     delete workDir;
     workDir = nullptr;
+    delete tempRoot;
+    tempRoot = nullptr;
 }
 
 void tst_NewUpdateDialogWindow::formStartsOnTheProgressPage()
@@ -140,77 +209,189 @@ void tst_NewUpdateDialogWindow::progressShowsTheFraction()
         QCOMPARE(bar->text(), QStringLiteral("50%"));
 }
 
-void tst_NewUpdateDialogWindow::downloadWritesAndStartsTheInstaller()
+void tst_NewUpdateDialogWindow::onlyAGenuineInstallerStarts_data()
 {
-    {
-        QFile old(installerFile());
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(20000, 'x'));
+    QTest::addColumn<QString>("serve");
+    QTest::addColumn<bool>("starts");
+
+    QTest::newRow("signed") << "signed" << true;
+    // Slow but never silent for long: an inactivity limit, not a total one.
+    QTest::newRow("signed, slow but steady") << "slow" << true;
+    QTest::newRow("unsigned") << "unsigned" << false;
+    QTest::newRow("empty signature") << "empty signature" << false;
+    QTest::newRow("malformed signature") << "malformed signature" << false;
+    QTest::newRow("tampered by one byte") << "tampered" << false;
+    QTest::newRow("signed with another key") << "other key" << false;
+    QTest::newRow("redirect status, genuine body") << "redirect" << false;
+    QTest::newRow("signature behind a redirect status") << "signature redirect" << false;
+    QTest::newRow("not found") << "404" << false;
+    QTest::newRow("server error") << "500" << false;
+    QTest::newRow("empty body") << "empty" << false;
+    QTest::newRow("too large") << "too large" << false;
+    QTest::newRow("too large, size not declared") << "too large, undeclared" << false;
+    QTest::newRow("stalled") << "stalled" << false;
+    QTest::newRow("no private folder possible") << "no folder" << false;
+}
+
+void tst_NewUpdateDialogWindow::onlyAGenuineInstallerStarts()
+{
+    QFETCH(QString, serve);
+    QFETCH(bool, starts);
+
+    const QByteArray genuine = DevService::installerBody(false);
+    const QByteArray genuineSignature = DevService::signature(genuine, DevService::defaultOptions().signingKeyFile);
+    QCOMPARE(genuineSignature.size(), 64);
+
+    if (serve == QLatin1String("slow")) {
+        service->setSlowInstaller(true);
+        // The slow installer takes seconds in pieces a tenth of a second apart.
+        dialog->setDownloadLimits(1024 * 1024, 2000);
+    } else if (serve == QLatin1String("unsigned")) {
+        service->setStatus(QStringLiteral("signature"), 404);
+    } else if (serve == QLatin1String("empty signature")) {
+        service->setBody(QStringLiteral("signature"), QStringLiteral("empty"));
+    } else if (serve == QLatin1String("malformed signature")) {
+        service->setHandler(QLatin1String(signaturePath), [genuineSignature](const DevRequest &, DevResponse &res) {
+            res.body = genuineSignature.toBase64();
+        });
+    } else if (serve == QLatin1String("tampered")) {
+        service->setHandler(QLatin1String(installerPath), [genuine](const DevRequest &, DevResponse &res) {
+            res.body = genuine;
+            res.body[res.body.size() / 2] = static_cast<char>(res.body.at(res.body.size() / 2) ^ 0x01);
+        });
+    } else if (serve == QLatin1String("other key")) {
+        const QByteArray otherSignature = DevService::signature(genuine, QFile::decodeName(otherKeyFile()));
+        QCOMPARE(otherSignature.size(), 64);
+        service->setHandler(QLatin1String(signaturePath),
+                            [otherSignature](const DevRequest &, DevResponse &res) { res.body = otherSignature; });
+    } else if (serve == QLatin1String("redirect")) {
+        service->setHandler(QLatin1String(installerPath), [genuine](const DevRequest &, DevResponse &res) {
+            res.status = 302;
+            res.body = genuine;
+        });
+    } else if (serve == QLatin1String("signature redirect")) {
+        service->setHandler(QLatin1String(signaturePath), [genuineSignature](const DevRequest &, DevResponse &res) {
+            res.status = 302;
+            res.body = genuineSignature;
+        });
+    } else if (serve == QLatin1String("404") || serve == QLatin1String("500")) {
+        service->setStatus(QStringLiteral("installer"), serve.toInt());
+    } else if (serve == QLatin1String("empty")) {
+        service->setBody(QStringLiteral("installer"), QStringLiteral("empty"));
+    } else if (serve == QLatin1String("too large")) {
+        dialog->setDownloadLimits(genuine.size() - 1, 30000);
+    } else if (serve == QLatin1String("too large, undeclared")) {
+        // Sent in chunks without a length; the first chunk is already over
+        // the bound, long before the inactivity limit could end it.
+        service->setStalledInstaller(true);
+        dialog->setDownloadLimits(8, 600000);
+    } else if (serve == QLatin1String("stalled")) {
+        service->setStalledInstaller(true);
+        dialog->setDownloadLimits(1024 * 1024, 300);
+    } else if (serve == QLatin1String("no folder")) {
+        // The temporary folder is a plain file: no folder can be made in it.
+        const QString blocked = tempRoot->filePath(QStringLiteral("not-a-folder"));
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        qputenv("TMPDIR", QFile::encodeName(blocked));
     }
+
+    // Someone else's program prepared where the installer used to land.
+    const QString prepared = QDir(workDir->path()).filePath(QStringLiteral("velmora_installer.exe"));
+    {
+        QFile file(prepared);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho not the vendor's\n");
+    }
+
     ModalBoxCloser boxes;
     QSignalSpy quits(dialog, &NewUpdateDialogWindow::quitAction);
-
     QTest::mouseClick(child<QPushButton>("pushButtonOk"), Qt::LeftButton);
-    QVERIFY(!child<QPushButton>("pushButtonOk")->isVisible());
-    QCOMPARE(child<QStackedWidget>("stackedWidgetUpdateWindow")->currentIndex(), 1);
 
+    if (starts) {
+        QTRY_COMPARE_WITH_TIMEOUT(quits.count(), 1, 20000);
+        QVERIFY(boxes.boxes().isEmpty());
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().content, DevService::installerBody(serve == QLatin1String("slow")));
+        QCOMPARE(service->requests(QLatin1String(signaturePath)).size(), 1);
+        // The folder stays, for the installer runs from it after the client quits.
+        QCOMPARE(downloadFolders().size(), 1);
+    } else {
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.boxes().first().title, QStringLiteral("Download error"));
+        QCOMPARE(boxes.boxes().first().text, QStringLiteral("Download unsuccessful"));
+        QCOMPARE(quits.count(), 0);
+        QVERIFY(started.isEmpty());
+        // Nothing downloaded is left behind.
+        QCOMPARE(downloadFolders(), QStringList());
+        // Failed: the progress page with only Cancel left.
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QStackedWidget>("stackedWidgetUpdateWindow")->currentIndex(), 1);
+        QVERIFY(!child<QPushButton>("pushButtonOk")->isVisible());
+        QVERIFY(child<QPushButton>("pushButtonCancel")->isVisible());
+    }
+    QCOMPARE(service->requests(QLatin1String(installerPath)).size(), serve == QLatin1String("no folder") ? 0 : 1);
+    QFile preparedFile(prepared);
+    QVERIFY(preparedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(preparedFile.readAll(), QByteArray("#!/bin/sh\necho not the vendor's\n"));
+}
+
+void tst_NewUpdateDialogWindow::startedInstallerLivesInAPrivateFolder()
+{
+    ModalBoxCloser boxes;
+    QSignalSpy quits(dialog, &NewUpdateDialogWindow::quitAction);
+    QTest::mouseClick(child<QPushButton>("pushButtonOk"), Qt::LeftButton);
     QTRY_COMPARE(quits.count(), 1);
-    QVERIFY(boxes.boxes().isEmpty());
-    QFile written(installerFile());
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), DevService::installerBody(false));
-    // The development installer leaves this file beside itself when it runs.
-    QTRY_VERIFY(QFile::exists(workDir->filePath(QStringLiteral("velmora_installer.ran"))));
+    QCOMPARE(started.size(), 1);
 
-    const QList<DevRequest> requests = service->requests(QLatin1String(installerPath));
-    QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests.first().method, QStringLiteral("GET"));
-    QCOMPARE(requests.first().header("Auth-Token"), QByteArray(ServiceRequest::authToken));
-    QCOMPARE(requests.first().header("User-Agent"), QByteArray(ServiceRequest::userAgent));
-    QCOMPARE(requests.first().header("Content-Type"), QByteArray("application/json"));
+    const StartedInstaller &seen = started.first();
+    const QFileInfo file(seen.path);
+    QVERIFY2(file.isAbsolute(), qPrintable(seen.path));
+    QCOMPARE(file.fileName(), QStringLiteral("velmora_installer.exe"));
+    QCOMPARE(QFileInfo(file.absolutePath()).dir().absolutePath(), QDir(tempRoot->path()).absolutePath());
+    QVERIFY(file.absolutePath() != QDir(workDir->path()).absolutePath());
+    QVERIFY(!seen.folderIsLink);
+    QCOMPARE(seen.folderOwner, ::geteuid());
+    QCOMPARE(seen.folderMode, mode_t(0700));
+    QCOMPARE(seen.fileMode & 077, mode_t(0));
+
+    // Both downloads carry the service headers.
+    const QList<DevRequest> requests
+        = service->requests(QLatin1String(installerPath)) + service->requests(QLatin1String(signaturePath));
+    QCOMPARE(requests.size(), 2);
+    for (const DevRequest &request : requests) {
+        QCOMPARE(request.method, QStringLiteral("GET"));
+        QCOMPARE(request.header("Auth-Token"), QByteArray(ServiceRequest::authToken));
+        QCOMPARE(request.header("User-Agent"), QByteArray(ServiceRequest::userAgent));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+    }
+
+    // A second download gets a folder of its own, never the first one again.
+    NewUpdateDialogWindow again;
+    again.setVersion(QStringLiteral("2.3.4"));
+    again.setDownloadUrl(service->baseUrl() + QLatin1String(installerPath));
+    again.show();
+    QSignalSpy againQuits(&again, &NewUpdateDialogWindow::quitAction);
+    QTest::mouseClick(again.findChild<QPushButton *>(QStringLiteral("pushButtonOk")), Qt::LeftButton);
+    QTRY_COMPARE(againQuits.count(), 1);
+    QCOMPARE(started.size(), 2);
+    QVERIFY(QFileInfo(started.at(1).path).absolutePath() != file.absolutePath());
 }
 
-void tst_NewUpdateDialogWindow::failedDownloadShowsTheBox_data()
+void tst_NewUpdateDialogWindow::verifiedInstallerRunsFromItsFolder()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<bool>("blockFile");
-
-    QTest::newRow("not found") << 404 << QString() << false;
-    QTest::newRow("server error") << 500 << QString() << false;
-    QTest::newRow("empty body") << 0 << QStringLiteral("empty") << false;
-    // Quitting without an installer would only lose the session.
-    QTest::newRow("file cannot be written") << 0 << QString() << true;
-}
-
-void tst_NewUpdateDialogWindow::failedDownloadShowsTheBox()
-{
-    QFETCH(int, status);
-    QFETCH(QString, body);
-    QFETCH(bool, blockFile);
-
-    if (status)
-        service->setStatus(QStringLiteral("installer"), status);
-    if (!body.isEmpty())
-        service->setBody(QStringLiteral("installer"), body);
-    if (blockFile)
-        QVERIFY(QDir(workDir->path()).mkdir(QStringLiteral("velmora_installer.exe")));
+    // The real start this time: the development installer leaves a file
+    // beside itself when it runs.
+    Platform::setInstallerStarter({});
     ModalBoxCloser boxes;
     QSignalSpy quits(dialog, &NewUpdateDialogWindow::quitAction);
-
     QTest::mouseClick(child<QPushButton>("pushButtonOk"), Qt::LeftButton);
-    QVERIFY(boxes.waitForBoxes(1));
-
-    QCOMPARE(boxes.boxes().first().title, QStringLiteral("Download error"));
-    QCOMPARE(boxes.boxes().first().text, QStringLiteral("Download unsuccessful"));
-    QCOMPARE(quits.count(), 0);
-    QCOMPARE(QFileInfo(installerFile()).isFile(), false);
-    QCOMPARE(service->requests(QLatin1String(installerPath)).size(), 1);
-    // Failed: the progress page with only Cancel left.
-    QVERIFY(dialog->isVisible());
-    QCOMPARE(child<QStackedWidget>("stackedWidgetUpdateWindow")->currentIndex(), 1);
-    QVERIFY(!child<QPushButton>("pushButtonOk")->isVisible());
-    QVERIFY(child<QPushButton>("pushButtonCancel")->isVisible());
+    QTRY_COMPARE(quits.count(), 1);
+    QCOMPARE(downloadFolders().size(), 1);
+    const QDir folder(tempRoot->filePath(downloadFolders().first()));
+    QTRY_VERIFY(folder.exists(QStringLiteral("velmora_installer.ran")));
+    QVERIFY(!QFile::exists(QDir(workDir->path()).filePath(QStringLiteral("velmora_installer.ran"))));
+    QCOMPARE(modeOf(folder.filePath(QStringLiteral("velmora_installer.exe"))), mode_t(0700));
 }
 
 void tst_NewUpdateDialogWindow::cancelDuringDownloadAbortsAndCloses_data()
@@ -260,7 +441,8 @@ void tst_NewUpdateDialogWindow::cancelDuringDownloadAbortsAndCloses()
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().title, QStringLiteral("Download error"));
     QCOMPARE(quits.count(), 0);
-    QVERIFY(!QFile::exists(installerFile()));
+    QVERIFY(started.isEmpty());
+    QCOMPARE(downloadFolders(), QStringList());
 }
 
 QTEST_MAIN(tst_NewUpdateDialogWindow)

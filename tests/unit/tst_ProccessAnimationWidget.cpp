@@ -1,11 +1,11 @@
 #include "ProccessAnimationWidget.h"
 #include "StartupWindow.h"
-#include "UiResources.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
 #include <QResource>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -15,7 +15,6 @@ class tst_ProccessAnimationWidget : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ensureUiResources(); }
 
     void validAnimationPlays();
     void largerContainerKeepsTheAnimationSmall();
@@ -23,7 +22,8 @@ private slots:
     void unusableAnimationSaysSo();
 
     void startupWindowIsAFixedFramelessSplash();
-    void escapeHidesTheStartupWindow();
+    void closingTheStartupWindowAsksToQuit_data();
+    void closingTheStartupWindowAsksToQuit();
 };
 
 void tst_ProccessAnimationWidget::validAnimationPlays()
@@ -120,14 +120,28 @@ void tst_ProccessAnimationWidget::startupWindowIsAFixedFramelessSplash()
     QCOMPARE(animation->size(), QSize(64, 64));
 }
 
-void tst_ProccessAnimationWidget::escapeHidesTheStartupWindow()
+void tst_ProccessAnimationWidget::closingTheStartupWindowAsksToQuit_data()
 {
+    QTest::addColumn<bool>("useEscape");
+    QTest::newRow("close button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void tst_ProccessAnimationWidget::closingTheStartupWindowAsksToQuit()
+{
+    QFETCH(bool, useEscape);
     StartupWindow window;
+    QSignalSpy quit(&window, &StartupWindow::quitAction);
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, Qt::Key_Escape);
+    if (useEscape)
+        QTest::keyClick(&window, Qt::Key_Escape);
+    else
+        QVERIFY(!window.close()); // ignored: the object stays for the controller
     QVERIFY(!window.isVisible());
+    QCOMPARE(quit.count(), 1);
+    QCOMPARE(quit.first().first().toBool(), true);
 }
 
 QTEST_MAIN(tst_ProccessAnimationWidget)

@@ -3,17 +3,16 @@
 // configuration.
 #include "BuildConfig.h"
 #include "DevServiceFixture.h"
-#include "Platform.h"
 #include "Protocol.h"
+#include "SessionLock.h"
 
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QTcpServer>
 #include <QtTest>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
 #include <csignal>
 #include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -48,25 +47,22 @@ struct Record
     QList<qint64> pids;
     QString configPath;
     QString authPath;
+    QString management;
+    QString password;
     QStringList commands;
 };
 
 bool processExists(qint64 pid)
 {
-#ifdef Q_OS_WIN
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
-    if (!process)
-        return false;
-    DWORD exitCode = 0;
-    const bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
-#else
     return ::kill(pid_t(pid), 0) == 0;
-#endif
 }
 
-#ifndef Q_OS_WIN
+// Where OpenVPN (and the fake) write openvpn.log: the per-user data folder.
+QString dataLog()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
+}
+
 int fileMode(const QString &path)
 {
     struct stat info = {};
@@ -74,7 +70,6 @@ int fileMode(const QString &path)
         return -1;
     return int(info.st_mode & 07777);
 }
-#endif
 
 } // namespace
 
@@ -84,6 +79,7 @@ class tst_Protocol : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -105,8 +101,31 @@ private slots:
     void startConnectionTwice();
     void startConnectionWhileConnected();
     void disconnectKillsStubbornProgram();
+    void orderlyStop();
     void releaseFromInsideNotification();
     void downloadThroughService();
+    void credentialsRefused_data();
+    void credentialsRefused();
+    void configurationRefused_data();
+    void configurationRefused();
+    void fetchedAddresses_data();
+    void fetchedAddresses();
+    void endlessDownload();
+    void releaseDuringDownload_data();
+    void releaseDuringDownload();
+    void downloadNeverArrives();
+    void managementPortTaken_data();
+    void managementPortTaken();
+    void managementEndpoint_data();
+    void managementEndpoint();
+    void impostorOnManagementPort();
+    void notifications_data();
+    void notifications();
+    void reconnecting_data();
+    void reconnecting();
+    void leftoverSessionFolders();
+    void logPlace_data();
+    void logPlace();
 
 private:
     QString serve(const QStringList &steps, const QByteArray &tail = QByteArray());
@@ -115,7 +134,11 @@ private:
     void startAndWaitConnected(Protocol &protocol, const QStringList &steps);
     void verifyReleased(const Record &rec);
 
+    void verifyNothingStarted(Protocol &protocol, int connectionErrors, const QString &reason);
+
+    DevServiceFixture *service = nullptr;
     QTemporaryDir *dir = nullptr;
+    QTemporaryDir *privateTemp = nullptr;
     QString recordPath;
     QStringList filesBefore;
     int served = 0;
@@ -127,17 +150,42 @@ static const QStringList upSteps = {QStringLiteral("listen"), QStringLiteral("wa
 
 void tst_Protocol::initTestCase()
 {
-    const QString program = Platform::openVpnProgramPath();
+    const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    // Session folders of this run only, whatever else runs on the machine;
+    // a watch on the folder sees only the driver.
+    privateTemp = new QTemporaryDir;
+    QVERIFY(privateTemp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
+    QCOMPARE(QDir::tempPath(), QDir(privateTemp->path()).canonicalPath());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
+
+    // Configurations come from the development service over https.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    service = new DevServiceFixture;
+    QVERIFY2(service->isRunning(), qPrintable(service->error()));
+
     previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+void tst_Protocol::cleanupTestCase()
+{
+    delete service;
+    service = nullptr;
+    delete privateTemp;
+    privateTemp = nullptr;
 }
 
 void tst_Protocol::init()
 {
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
-    // OpenVPN (and the fake) write openvpn.log into the working directory.
+    // The folder the client runs in; nothing of the session may land here.
     QVERIFY(QDir::setCurrent(dir->path()));
+    QFile::remove(dataLog());
+    QFile::remove(dataLog() + QLatin1String(".1"));
     recordPath = dir->filePath(QStringLiteral("record.txt"));
     capturedLog.clear();
     filesBefore = sessionFilesOnDisk();
@@ -145,6 +193,9 @@ void tst_Protocol::init()
 
 void tst_Protocol::cleanup()
 {
+    const QStringList written
+        = QDir(dir->path()).entryList({QStringLiteral("openvpn.log*")}, QDir::AllEntries | QDir::Hidden);
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
     QDir::setCurrent(QDir::tempPath());
     delete dir;
     dir = nullptr;
@@ -156,11 +207,12 @@ QString tst_Protocol::serve(const QStringList &steps, const QByteArray &tail)
     for (const QString &step : steps)
         text += "#fake " + step.toUtf8() + "\n";
     text += tail;
-    const QString path = dir->filePath(QStringLiteral("server%1.ovpn").arg(++served));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return QUrl::fromLocalFile(path).toString();
+    const QString name = QStringLiteral("/v1/configs/server%1.ovpn").arg(++served);
+    service->setHandler(name, [text](const DevRequest &, DevResponse &res) {
+        res.contentType = "application/octet-stream";
+        res.body = text;
+    });
+    return service->baseUrl() + name;
 }
 
 Record tst_Protocol::record() const
@@ -177,18 +229,31 @@ Record tst_Protocol::record() const
             rec.configPath = line.mid(7);
         else if (line.startsWith(QLatin1String("auth=")))
             rec.authPath = line.mid(5);
+        else if (line.startsWith(QLatin1String("management=")))
+            rec.management = line.mid(11);
+        else if (line.startsWith(QLatin1String("password=")))
+            rec.password = line.mid(9);
         else if (line.startsWith(QLatin1String("cmd=")))
             rec.commands.append(line.mid(4));
     }
     return rec;
 }
 
-// The driver's temporary files: the system temporary folder, the
-// application name and a random suffix.
+// The driver's session folders in the (private) temporary folder, and
+// every file in them.
 QStringList tst_Protocol::sessionFilesOnDisk() const
 {
-    return QDir(QDir::tempPath())
-        .entryList({QCoreApplication::applicationName() + QLatin1String(".*")}, QDir::Files | QDir::Hidden);
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("velmora-session-*")},
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        found.append(folder);
+        for (const QString &entry :
+             QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            found.append(folder + QLatin1Char('/') + entry);
+    }
+    return found;
 }
 
 void tst_Protocol::startAndWaitConnected(Protocol &protocol, const QStringList &steps)
@@ -229,7 +294,7 @@ void tst_Protocol::downloadFailure()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
     protocol.startConnection(QStringLiteral("a"), QStringLiteral("b"),
-                             QUrl::fromLocalFile(dir->filePath(QStringLiteral("missing.ovpn"))).toString());
+                             service->baseUrl() + QLatin1String("/v1/configs/missing.ovpn"));
     QTRY_COMPARE(disconnectedSpy.count(), 1);
     QCOMPARE(connectionErrorSpy.count(), 1);
     QCOMPARE(errorSpy.count(), 0);
@@ -273,11 +338,11 @@ void tst_Protocol::connectedOnlyWhenTunnelUp()
         // The state was asked for after the byte counts were switched on.
         QTRY_VERIFY(record().commands.contains(QStringLiteral("state")));
         QCOMPARE(record().commands.mid(0, 3), (QStringList {"bytecount 1", "state on", "state"}));
-        // A count that came before the tunnel was up did not mean connected.
-        if (steps.contains(QStringLiteral("delay 300"))) {
-            QVERIFY(!connectedAtSample.isEmpty());
-            QCOMPARE(connectedAtSample.first(), 0);
-        }
+        // A count that came before the tunnel was up is no traffic: nothing
+        // is drawn behind the busy page.
+        QTest::qWait(300);
+        for (const int connectedBefore : qAsConst(connectedAtSample))
+            QCOMPARE(connectedBefore, 1);
         QCOMPARE(disconnectedSpy.count(), 0);
         const Record rec = record();
         protocol.tryToDisconect();
@@ -324,9 +389,9 @@ void tst_Protocol::byteCounts()
         QCOMPARE(args.at(1).value<quint64>(), expected.at(i).first);
         QCOMPARE(args.at(2).value<quint64>(), expected.at(i).second);
     }
-    // Greeting, three command replies, "END", the blank line and the reply
-    // without comma are not reports.
-    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("Wrong line format")), 7);
+    // Greeting, two command replies, "END", the blank line and the reply
+    // without comma are not reports (the reply to "state" is a state).
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("Wrong line format")), 6);
     const Record rec = record();
     protocol.tryToDisconect();
     verifyReleased(rec);
@@ -342,14 +407,18 @@ void tst_Protocol::sessionFiles_data()
     QTest::newRow("final line feed") << "velmora-demo" << QByteArray("verb 3\n")
                                      << QByteArray("demo@velmora.test\nvelmora-demo")
                                      << QByteArray("\nverb 3\nlog-append openvpn.log");
+    // The log line stays a line of its own, whatever the last served line.
     QTest::newRow("no final line feed") << "velmora-demo" << QByteArray("verb 3")
                                         << QByteArray("demo@velmora.test\nvelmora-demo")
-                                        << QByteArray("\nverb 3log-append openvpn.log");
+                                        << QByteArray("\nverb 3\nlog-append openvpn.log");
+    QTest::newRow("ends in a comment") << "velmora-demo" << QByteArray("verb 3\n# the end")
+                                       << QByteArray("demo@velmora.test\nvelmora-demo")
+                                       << QByteArray("\n# the end\nlog-append openvpn.log");
     QTest::newRow("nul byte") << "velmora-demo" << QByteArray("verb 3\n\0<key>secret</key>\n", 26)
                               << QByteArray("demo@velmora.test\nvelmora-demo")
                               << QByteArray("\nverb 3\nlog-append openvpn.log");
     QTest::newRow("outside latin-1") << QString::fromUtf8("pä€ss") << QByteArray("verb 3\n")
-                                     << QByteArray("demo@velmora.test\np\xe4?ss")
+                                     << QByteArray("demo@velmora.test\np\xc3\xa4\xe2\x82\xacss")
                                      << QByteArray("\nverb 3\nlog-append openvpn.log");
 }
 
@@ -375,15 +444,9 @@ void tst_Protocol::sessionFiles()
     QVERIFY2(configText.endsWith(configEnd), configText.right(60).constData());
     QVERIFY(!configText.contains("secret"));
     QVERIFY(!configText.contains('\0'));
-    // Our own handles would keep Windows from deleting the files.
-    auth.close();
-    config.close();
-#ifndef Q_OS_WIN
-    // Only their owner may read them. (Windows has no such mode bits; the
-    // files sit in the user's own temporary folder.)
+    // Only their owner may read them.
     QCOMPARE(fileMode(rec.authPath), 0600);
     QCOMPARE(fileMode(rec.configPath), 0600);
-#endif
 
     protocol.tryToDisconect();
     verifyReleased(rec);
@@ -391,7 +454,7 @@ void tst_Protocol::sessionFiles()
 
 void tst_Protocol::refusedStart()
 {
-    const QString program = Platform::openVpnProgramPath();
+    const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
     const QString aside = program + QLatin1String(".aside");
     QVERIFY(QFile::rename(program, aside));
     struct Restore
@@ -459,9 +522,11 @@ void tst_Protocol::programEndsBySelf_data()
 
     const QString unexpected = QStringLiteral("The VPN connection ended unexpectedly.");
     QTest::newRow("exit without a reason") << QByteArray() << QStringList {"exit 0"} << unexpected;
+    // The cause, not OpenVPN's closing words.
     QTest::newRow("exit with a logged error")
-        << QByteArray() << QStringList {"log first error\\nExiting due to fatal error\\nclosing\\n", "exit 1"}
-        << "Exiting due to fatal error";
+        << QByteArray()
+        << QStringList {"log first error\\nCannot open TUN/TAP dev\\nExiting due to fatal error\\nclosing\\n", "exit 1"}
+        << "Cannot open TUN/TAP dev";
     QTest::newRow("crash") << QByteArray() << QStringList {"crash"} << unexpected;
     QTest::newRow("management closed") << QByteArray() << QStringList {"close-mgmt"} << unexpected;
     QTest::newRow("errors of an earlier session ignored")
@@ -475,7 +540,8 @@ void tst_Protocol::programEndsBySelf()
     QFETCH(QString, reason);
 
     if (!oldLog.isEmpty()) {
-        QFile log(QStringLiteral("openvpn.log"));
+        QDir().mkpath(QFileInfo(dataLog()).absolutePath());
+        QFile log(dataLog());
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write(oldLog);
     }
@@ -487,10 +553,6 @@ void tst_Protocol::programEndsBySelf()
     QCOMPARE(errorSpy.count(), 1);
     QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
     // Only OpenVPN's own ending is reported, not our kill of it.
-#ifdef Q_OS_WIN
-    QEXPECT_FAIL("crash", "under Wine the session is released before QProcess reports the crash, so it is not logged",
-                 Continue);
-#endif
     QCOMPARE(countLog(QtCriticalMsg, QStringLiteral("OpenVPN process error:")),
              ending.first() == QLatin1String("crash") ? 1 : 0);
     verifyReleased(record());
@@ -629,13 +691,37 @@ void tst_Protocol::disconnectKillsStubbornProgram()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
     const Record rec = record();
+    QElapsedTimer clock;
+    clock.start();
     protocol.tryToDisconect();
+    // A figure, not a limit: how long the user waited on a hung program.
+    qInfo("release of a program that ignores the stop took %lld ms", clock.elapsed());
     QCOMPARE(disconnectedSpy.count(), 1);
+    // It was asked first, and only then stopped the hard way.
+    QVERIFY(record().commands.contains(QStringLiteral("signal SIGTERM")));
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("did not end by itself")), 1);
     verifyReleased(rec);
     QTest::qWait(200);
     QCOMPARE(errorSpy.count(), 0);
     QCOMPARE(countLog(QtCriticalMsg, QStringLiteral("OpenVPN process error:")), 0);
     QCOMPARE(disconnectedSpy.count(), 1);
+}
+
+// A disconnect asks OpenVPN through its management channel and lets it end
+// by itself.
+void tst_Protocol::orderlyStop()
+{
+    Protocol protocol;
+    startAndWaitConnected(protocol, upSteps);
+    const Record rec = record();
+    protocol.tryToDisconect();
+    QCOMPARE(record().commands.mid(3), QStringList {QStringLiteral("signal SIGTERM")});
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("did not end by itself")), 0);
+    QFile log(dataLog());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    QVERIFY2(logText.contains("SIGTERM[hard,] received, process exiting"), logText.constData());
+    verifyReleased(rec);
 }
 
 // A receiver that ends the session from inside the driver's own
@@ -661,28 +747,17 @@ void tst_Protocol::releaseFromInsideNotification()
 // The configuration comes from the service with its request headers.
 void tst_Protocol::downloadThroughService()
 {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
-
-    DevServiceFixture service;
-    QVERIFY2(service.isRunning(), qPrintable(service.error()));
-    QFile scripted(QUrl(serve(upSteps)).toLocalFile());
-    QVERIFY(scripted.open(QIODevice::ReadOnly));
-    const QByteArray configText = scripted.readAll();
-    service.setHandler(QStringLiteral("/v1/configs/fake.ovpn"), [configText](const DevRequest &, DevResponse &res) {
-        res.contentType = "application/octet-stream";
-        res.body = configText;
-    });
+    const QString url = serve(upSteps);
+    const QString path = QUrl(url).path();
 
     Protocol protocol;
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     QSignalSpy connectionErrorSpy(&protocol, &Protocol::connectionError);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
-    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"),
-                             service.baseUrl() + QLatin1String("/v1/configs/fake.ovpn"));
+    service->clearRequests();
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), url);
     QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
-    const QList<DevRequest> requests = service.requests(QStringLiteral("/v1/configs/fake.ovpn"));
+    const QList<DevRequest> requests = service->requests(path);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().method, QStringLiteral("GET"));
     QCOMPARE(requests.first().header("Content-Type"), QByteArray("application/json"));
@@ -694,14 +769,583 @@ void tst_Protocol::downloadThroughService()
 
     // A failing service: the error goes out and nothing is started.
     QFile::remove(recordPath);
-    service.setStatus(QStringLiteral("ovpn"), 500);
-    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"),
-                             service.baseUrl() + QLatin1String("/v1/configs/127.0.0.11.ovpn"));
+    service->setStatus(QStringLiteral("ovpn"), 500);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), url);
     QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 2, 15000);
+    service->setStatus(QStringLiteral("ovpn"), 0);
     QCOMPARE(connectionErrorSpy.count(), 1);
     QCOMPARE(connectedSpy.count(), 1);
     QVERIFY(!QFile::exists(recordPath));
     verifyReleased(Record());
+}
+
+// A refused session ends through the usual failure road before any file is
+// written or any program started. Called right after startConnection,
+// before any event has run.
+void tst_Protocol::verifyNothingStarted(Protocol &protocol, int connectionErrors, const QString &reason)
+{
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy connectionErrorSpy(&protocol, &Protocol::connectionError);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy downloadedSpy(&protocol, &Protocol::filesDownloaded);
+    // Watch the temporary folder, so no file can come and go unseen.
+    QFileSystemWatcher watcher({QDir::tempPath()});
+    QSignalSpy tempChanges(&watcher, &QFileSystemWatcher::directoryChanged);
+
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 15000);
+    QTest::qWait(200); // anything that would still follow
+    QCOMPARE(disconnectedSpy.count(), 1);
+    QCOMPARE(connectedSpy.count(), 0);
+    QCOMPARE(downloadedSpy.count(), 0);
+    QCOMPARE(connectionErrorSpy.count(), connectionErrors);
+    if (reason.isEmpty()) {
+        QCOMPARE(errorSpy.count(), 0);
+    } else {
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+    }
+    QVERIFY2(!QFile::exists(recordPath), "OpenVPN was started");
+    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QVERIFY2(tempChanges.isEmpty(), "a session file was written");
+}
+
+void tst_Protocol::credentialsRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("line feed in the password") << "demo@velmora.test"
+                                               << "first\nsecond";
+    QTest::newRow("carriage return in the password") << "demo@velmora.test"
+                                                     << "first\rsecond";
+    QTest::newRow("nul in the password") << "demo@velmora.test" << QString::fromUtf8("first\0second", 12);
+    QTest::newRow("line feed in the user name") << "demo@velmora.test\nverb 9"
+                                                << "velmora-demo";
+}
+
+void tst_Protocol::credentialsRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+
+    Protocol protocol;
+    protocol.startConnection(user, password, serve(upSteps));
+    verifyNothingStarted(protocol, 0,
+                         QStringLiteral("The user name or password contains a character that cannot be used."));
+}
+
+void tst_Protocol::configurationRefused_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QString>("reason");
+
+    const QString notAllowed = QStringLiteral("The server configuration contains a directive that is not allowed: %1");
+    QTest::newRow("plugin") << QByteArray("plugin /tmp/evil.so\n") << notAllowed.arg("plugin");
+    QTest::newRow("script hook") << QByteArray("script-security 2\nup /tmp/evil.sh\n")
+                                 << notAllowed.arg("script-security");
+    QTest::newRow("management elsewhere") << QByteArray("management 0.0.0.0 60505\n") << notAllowed.arg("management");
+    QTest::newRow("behind setenv opt") << QByteArray("setenv opt writepid /tmp/pid\n") << notAllowed.arg("writepid");
+    QTest::newRow("unreadable") << QByteArray("remote \"a 1194\n")
+                                << QStringLiteral("The server configuration could not be read (line 8).");
+}
+
+void tst_Protocol::configurationRefused()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, reason);
+
+    Protocol protocol;
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(upSteps, tail));
+    verifyNothingStarted(protocol, 0, reason);
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("Configuration refused")), 1);
+}
+
+// Only https reaches out; any other address counts as a failed download
+// and sends nothing anywhere.
+void tst_Protocol::fetchedAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("fetched");
+
+    // A plain listener stands where an http or file-share request would go.
+    const QString local = QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("velmora-local.ovpn"))).toString();
+    QTest::newRow("https") << QString() << true;
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1:%1/v1/configs/server.ovpn") << false;
+    QTest::newRow("file") << local << false;
+    QTest::newRow("file on a share") << QStringLiteral("file://127.0.0.1:%1/share/server.ovpn") << false;
+    QTest::newRow("unc") << QStringLiteral("\\\\127.0.0.1@%1\\share\\server.ovpn") << false;
+    QTest::newRow("empty") << QString(QLatin1String("")) << false;
+    QTest::newRow("https without a host") << QStringLiteral("https:///v1/configs/server.ovpn") << false;
+}
+
+void tst_Protocol::fetchedAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, fetched);
+
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    const QString served = serve(upSteps);
+    if (fetched)
+        address = served;
+    else if (address.contains(QLatin1String("%1")))
+        address = address.arg(listener.serverPort());
+    // A configuration that would start a session if it were read.
+    QFile local(QDir::temp().filePath(QStringLiteral("velmora-local.ovpn")));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write("client\ndev tun\nmanagement localhost 60505\n#fake record " + recordPath.toUtf8() + "\n");
+    local.close();
+    struct Remove
+    {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove {local.fileName()};
+
+    service->clearRequests();
+    Protocol protocol;
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), address);
+    if (fetched) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
+        QCOMPARE(service->requests().size(), 1);
+        QCOMPARE(service->requests().first().path, QUrl(served).path());
+        QCOMPARE(countLog(QtWarningMsg, QStringLiteral("not https")), 0);
+        const Record rec = record();
+        protocol.tryToDisconect();
+        verifyReleased(rec);
+        return;
+    }
+    verifyNothingStarted(protocol, 1, QString());
+    QCOMPARE(service->requests().size(), 0);
+    QVERIFY(!listener.hasPendingConnections());
+    QVERIFY(!listener.waitForNewConnection(100));
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("not https")), 1);
+}
+
+// A body without end is cut off at the bound and counts as a failed download.
+void tst_Protocol::endlessDownload()
+{
+    const QString path = QStringLiteral("/v1/configs/endless.ovpn");
+    QByteArray piece = "client\ndev tun\n";
+    piece += "# " + QByteArray(60000, 'x') + '\n';
+    service->setHandler(path, [piece](const DevRequest &, DevResponse &res) {
+        res.contentType = "application/octet-stream";
+        res.body = piece;
+        res.endless = true;
+    });
+
+    Protocol protocol;
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), service->baseUrl() + path);
+    verifyNothingStarted(protocol, 1, QString());
+    QVERIFY(countLog(QtWarningMsg, QStringLiteral("larger than")) >= 1);
+    service->setHandler(path, DevService::Handler());
+}
+
+// A session released while its configuration is still on the way starts
+// nothing and writes nothing, then or later.
+void tst_Protocol::releaseDuringDownload_data()
+{
+    QTest::addColumn<QString>("release");
+    QTest::newRow("disconnect") << "disconnect";
+    QTest::newRow("another server chosen") << "another server";
+    QTest::newRow("driver deleted") << "delete";
+}
+
+void tst_Protocol::releaseDuringDownload()
+{
+    QFETCH(QString, release);
+
+    const QString url = serve(upSteps);
+    const QString path = QUrl(url).path();
+    service->setDelayMs(QStringLiteral("ovpn"), 1500);
+    const auto undelay = qScopeGuard([this] { service->setDelayMs(QStringLiteral("ovpn"), 0); });
+
+    auto *protocol = new Protocol;
+    QSignalSpy downloadedSpy(protocol, &Protocol::filesDownloaded);
+    QSignalSpy connectedSpy(protocol, &Protocol::connected);
+    QSignalSpy errorSpy(protocol, &Protocol::serverError);
+    protocol->startConnection(QStringLiteral("u"), QStringLiteral("p"), url);
+    QTRY_COMPARE(service->requests(path).size(), 1);
+
+    if (release == QLatin1String("disconnect")) {
+        protocol->tryToDisconect();
+    } else if (release == QLatin1String("another server")) {
+        // The other server's configuration cannot be had; only it counts now.
+        protocol->startConnection(QStringLiteral("u"), QStringLiteral("p"),
+                                  service->baseUrl() + QLatin1String("/v1/configs/missing.ovpn"));
+    } else {
+        delete protocol;
+        protocol = nullptr;
+    }
+    // Well past the moment the delayed reply is sent.
+    QTest::qWait(3000);
+    QCOMPARE(downloadedSpy.count(), 0);
+    QCOMPARE(connectedSpy.count(), 0);
+    QVERIFY2(!QFile::exists(recordPath), "OpenVPN was started for a released session");
+    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QCOMPARE(errorSpy.count(), 0);
+    delete protocol;
+}
+
+// A configuration that never comes is given up like a server that never
+// answers, counted from startConnection.
+void tst_Protocol::downloadNeverArrives()
+{
+    service->setDelayMs(QStringLiteral("ovpn"), 8000);
+    const auto undelay = qScopeGuard([this] { service->setDelayMs(QStringLiteral("ovpn"), 0); });
+
+    Protocol protocol;
+    protocol.setTunnelUpTimeout(1500);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy downloadedSpy(&protocol, &Protocol::filesDownloaded);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"),
+                             service->baseUrl() + QLatin1String("/v1/configs/127.0.0.11.ovpn"));
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 7000);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The VPN configuration could not be downloaded."));
+    QCOMPARE(downloadedSpy.count(), 0);
+    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+}
+
+// On the TCP road something else on the management port would be taken
+// for our OpenVPN: the session ends at once and nothing is started. On the
+// local-socket road the port does not matter.
+void tst_Protocol::managementPortTaken_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("localSocket");
+    QTest::newRow("tcp, loopback") << "127.0.0.1" << false;
+    QTest::newRow("tcp, every address") << "0.0.0.0" << false;
+    QTest::newRow("local socket") << "127.0.0.1" << true;
+}
+
+void tst_Protocol::managementPortTaken()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, localSocket);
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress(address), 60505));
+
+    Protocol protocol;
+    protocol.useLocalManagementSocket(localSocket);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(upSteps));
+    if (localSocket) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
+        QVERIFY(!other.hasPendingConnections());
+        const Record rec = record();
+        protocol.tryToDisconect();
+        verifyReleased(rec);
+        return;
+    }
+    QTRY_COMPARE(disconnectedSpy.count(), 1);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(),
+             QStringLiteral("The management port 60505 is in use by another program."));
+    QCOMPARE(connectedSpy.count(), 0);
+    QVERIFY(!QFile::exists(recordPath)); // nothing was started
+    verifyReleased(Record());
+}
+
+// The endpoint OpenVPN is given on its command line overrides the served
+// one and is the session's own: a socket in the owner-only session folder,
+// or loopback TCP with a password kept in an owner-only file there.
+void tst_Protocol::managementEndpoint_data()
+{
+    QTest::addColumn<bool>("localSocket");
+    QTest::newRow("local socket") << true;
+    QTest::newRow("tcp with password") << false;
+}
+
+void tst_Protocol::managementEndpoint()
+{
+    QFETCH(bool, localSocket);
+    Protocol protocol;
+    protocol.useLocalManagementSocket(localSocket);
+    startAndWaitConnected(protocol, upSteps + QStringList {"mgmt >BYTECOUNT:1,2\\r\\n"});
+    const Record rec = record();
+    const QString folder = QFileInfo(rec.authPath).absolutePath();
+    QVERIFY(QFileInfo(folder).fileName().startsWith(QLatin1String("velmora-session-")));
+    QCOMPARE(fileMode(folder), 0700);
+    QCOMPARE(QFileInfo(rec.configPath).absolutePath(), folder);
+    if (localSocket) {
+        QCOMPARE(rec.management, folder + QLatin1String("/management unix --management-client-user"));
+        QCOMPARE(rec.password, QStringLiteral("no"));
+    } else {
+        const QString passwordFile = folder + QLatin1String("/management.pw");
+        QCOMPARE(rec.management, QLatin1String("127.0.0.1 60505 ") + passwordFile);
+        QCOMPARE(rec.password, QStringLiteral("yes"));
+        QCOMPARE(fileMode(passwordFile), 0600);
+        QFile file(passwordFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString secret = QString::fromLatin1(file.readAll().trimmed());
+        QVERIFY(secret.size() >= 32);
+        for (const LogEntry &entry : qAsConst(capturedLog))
+            QVERIFY2(!entry.text.contains(secret), "the management password reached the log");
+    }
+    // Our commands reached the fake (so the password, where there is one,
+    // was right), and nothing secret was written.
+    QCOMPARE(record().commands.mid(0, 3), (QStringList {"bytecount 1", "state on", "state"}));
+    protocol.tryToDisconect();
+    verifyReleased(rec);
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+// A listener that is not the OpenVPN we started never makes the session
+// connected, however convincing it sounds.
+void tst_Protocol::impostorOnManagementPort()
+{
+    Protocol protocol;
+    protocol.useLocalManagementSocket(false);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve({"impostor"}));
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
+    QCOMPARE(connectedSpy.count(), 0);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("Another program answered on the management port 60505."));
+    verifyReleased(record());
+    // The impostor leaves by itself; the next tests need the port.
+    QTRY_VERIFY_WITH_TIMEOUT(QTcpServer().listen(QHostAddress::LocalHost, 60505), 15000);
+}
+
+// Notifications that need an answer, before and after the tunnel is up.
+void tst_Protocol::notifications_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("connects");
+    QTest::addColumn<QString>("reason"); // empty: the session stays
+
+    const QStringList listen = {"listen", "wait-command state"};
+    const QString up = QStringLiteral("state CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,");
+    QTest::newRow("hold released") << listen
+            + QStringList {"mgmt >HOLD:Waiting for hold release:0\\r\\n", "wait-command hold release", up}
+                                   << 1 << QString();
+    QTest::newRow("password asked for") << listen + QStringList {"mgmt >PASSWORD:Need 'Auth' username/password\\r\\n"}
+                                        << 0 << "OpenVPN asked for a secret (Auth) that the client does not give.";
+    QTest::newRow("password refused") << listen + QStringList {"mgmt >PASSWORD:Verification Failed: 'Auth'\\r\\n"} << 0
+                                      << "AUTH_FAILED";
+    QTest::newRow("password refused with reason")
+        << listen + QStringList {"mgmt >PASSWORD:Verification Failed: 'Auth' ['account expired']\\r\\n"} << 0
+        << "AUTH_FAILED: account expired";
+    QTest::newRow("fatal before up") << listen + QStringList {"mgmt >FATAL:Cannot open TUN/TAP dev tun0\\r\\n"} << 0
+                                     << "Cannot open TUN/TAP dev tun0";
+    QTest::newRow("fatal when up") << listen
+            + QStringList {up, "delay 300", "mgmt >FATAL:Cannot allocate TUN/TAP dev dynamically\\r\\n"}
+                                   << 1 << "Cannot allocate TUN/TAP dev dynamically";
+}
+
+void tst_Protocol::notifications()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, connects);
+    QFETCH(QString, reason);
+
+    Protocol protocol;
+    protocol.setTunnelUpTimeout(10000);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), serve(steps));
+
+    if (reason.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), connects, 15000);
+        QCOMPARE(errorSpy.count(), 0);
+        QVERIFY(record().commands.contains(QStringLiteral("hold release")));
+        const Record rec = record();
+        protocol.tryToDisconect();
+        verifyReleased(rec);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 15000);
+    QCOMPARE(connectedSpy.count(), connects);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+    // Nothing but our own commands went over the channel: no user name,
+    // no password.
+    const Record rec = record();
+    for (const QString &command : rec.commands) {
+        QVERIFY2(!command.contains(QLatin1String("velmora")), qPrintable(command));
+        QVERIFY2((QStringList {"bytecount 1", "state on", "state", "signal SIGTERM"}).contains(command),
+                 qPrintable(command));
+    }
+    verifyReleased(rec);
+}
+
+// A tunnel that was up and is lost: shown as being restored, then either
+// back (the session goes on) or given up after the limit.
+void tst_Protocol::reconnecting_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<bool>>("restoring");
+    QTest::addColumn<QList<quint64>>("samplesSent");
+    QTest::addColumn<QString>("reason"); // empty: still connected
+
+    const QStringList lost = upSteps
+        + QStringList {"mgmt >BYTECOUNT:1,10\\r\\n", "delay 200", "state RECONNECTING,ping-restart,,,,,", "delay 200",
+                       "mgmt >BYTECOUNT:2,20\\r\\n"};
+    QTest::newRow("comes back") << lost
+            + QStringList {"delay 300", "state CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,",
+                           "mgmt >BYTECOUNT:3,30\\r\\n"}
+                                << QList<bool> {true, false} << QList<quint64> {10, 30} << QString();
+    QTest::newRow("gone for good") << lost << QList<bool> {true, false} << QList<quint64> {10}
+                                   << "The connection to the VPN server was lost.";
+    QTest::newRow("several states while lost") << lost
+            + QStringList {"state WAIT,,,,,,", "state AUTH,,,,,,", "delay 200",
+                           "state CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,", "mgmt >BYTECOUNT:3,30\\r\\n"}
+                                               << QList<bool> {true, false} << QList<quint64> {10, 30} << QString();
+}
+
+void tst_Protocol::reconnecting()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, restoring);
+    QFETCH(QList<quint64>, samplesSent);
+    QFETCH(QString, reason);
+
+    Protocol protocol;
+    protocol.setTunnelUpTimeout(2000);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy restoringSpy(&protocol, &Protocol::connectionRestoring);
+    QSignalSpy statsSpy(&protocol, &Protocol::newTspSocketStats);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(steps));
+
+    if (reason.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(statsSpy.count(), samplesSent.size(), 15000);
+        // Well past the limit: the session stayed.
+        QTest::qWait(2500);
+        QCOMPARE(disconnectedSpy.count(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 15000);
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+    }
+    QCOMPARE(connectedSpy.count(), 1);
+    QList<bool> restoringSeen;
+    for (const QList<QVariant> &args : qAsConst(restoringSpy))
+        restoringSeen.append(args.at(0).toBool());
+    QCOMPARE(restoringSeen, restoring);
+    QList<quint64> sentSeen;
+    for (const QList<QVariant> &args : qAsConst(statsSpy))
+        sentSeen.append(args.at(1).value<quint64>());
+    QCOMPARE(sentSeen, samplesSent);
+    const Record rec = record();
+    protocol.tryToDisconect();
+    verifyReleased(rec);
+}
+
+// At start the folders of runs that died are removed; those of live runs
+// and one being made right now stay.
+void tst_Protocol::leftoverSessionFolders()
+{
+    const QString temp = QDir::tempPath();
+    auto makeFolder = [&](const QString &name, bool withLock) {
+        const QString path = temp + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        QFile secret(path + QLatin1String("/auth.abc123"));
+        secret.open(QIODevice::WriteOnly);
+        secret.write("user\npassword");
+        if (withLock) {
+            QFile lock(path + QLatin1String("/lock"));
+            lock.open(QIODevice::WriteOnly);
+        }
+        return path;
+    };
+    const QString dead = makeFolder(QStringLiteral("velmora-session-dead01"), true);
+    const QString live = makeFolder(QStringLiteral("velmora-session-live01"), true);
+    const QString fresh = makeFolder(QStringLiteral("velmora-session-new001"), false);
+    const QString other = makeFolder(QStringLiteral("velmora-other-dead01"), true);
+    const qintptr held = SessionLock::hold(live + QLatin1String("/lock"));
+    QVERIFY(held != -1);
+    QVERIFY(SessionLock::isHeld(live + QLatin1String("/lock")));
+    QVERIFY(!SessionLock::isHeld(dead + QLatin1String("/lock")));
+
+    Protocol::removeLeftoverSessionFiles();
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(live + QLatin1String("/auth.abc123")));
+    QVERIFY(QFileInfo::exists(fresh + QLatin1String("/auth.abc123")));
+    QVERIFY(QFileInfo::exists(other));
+
+    // A running session's own folder stays too.
+    Protocol protocol;
+    startAndWaitConnected(protocol, upSteps);
+    const Record rec = record();
+    Protocol::removeLeftoverSessionFiles();
+    QVERIFY(QFile::exists(rec.authPath));
+    QVERIFY(QFile::exists(rec.configPath));
+    protocol.tryToDisconect();
+
+    SessionLock::release(held);
+    Protocol::removeLeftoverSessionFiles();
+    QVERIFY(!QFileInfo::exists(live));
+    QDir(fresh).removeRecursively();
+    QDir(other).removeRecursively();
+    verifyReleased(rec);
+}
+
+// OpenVPN's log goes to the per-user data folder (owner-only), not the
+// folder the client runs in; a log over 1 MiB becomes openvpn.log.1 when
+// a session starts, one generation kept.
+void tst_Protocol::logPlace_data()
+{
+    QTest::addColumn<QByteArray>("oldLog");
+    QTest::addColumn<QByteArray>("olderLog"); // openvpn.log.1 before the session
+    QTest::addColumn<bool>("rotated");
+
+    const QByteArray big = QByteArray(1024 * 1024, 'x') + "\n";
+    QTest::newRow("no log yet") << QByteArray() << QByteArray() << false;
+    QTest::newRow("small log kept") << QByteArray("earlier session\n") << QByteArray() << false;
+    QTest::newRow("exactly 1 MiB kept") << QByteArray(1024 * 1024, 'y') << QByteArray() << false;
+    QTest::newRow("over 1 MiB rotated") << big << QByteArray() << true;
+    QTest::newRow("older generation replaced") << big << QByteArray("oldest\n") << true;
+}
+
+void tst_Protocol::logPlace()
+{
+    QFETCH(QByteArray, oldLog);
+    QFETCH(QByteArray, olderLog);
+    QFETCH(bool, rotated);
+
+    const QString folder = QFileInfo(dataLog()).absolutePath();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    auto writeFile = [](const QString &path, const QByteArray &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    if (!oldLog.isEmpty())
+        QVERIFY(writeFile(dataLog(), oldLog));
+    if (!olderLog.isEmpty())
+        QVERIFY(writeFile(dataLog() + QLatin1String(".1"), olderLog));
+
+    Protocol protocol;
+    startAndWaitConnected(protocol, QStringList {"log this session\\n"} + upSteps);
+    const Record rec = record();
+    protocol.tryToDisconect();
+    verifyReleased(rec);
+
+    QCOMPARE(fileMode(folder), 0700);
+    QFile log(dataLog());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    QFile older(dataLog() + QLatin1String(".1"));
+    if (rotated) {
+        QVERIFY(logText.startsWith("this session\n"));
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), oldLog);
+    } else {
+        QVERIFY(logText.startsWith(oldLog + "this session\n"));
+        QCOMPARE(older.exists(), !olderLog.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Protocol)

@@ -17,6 +17,8 @@ private slots:
     void errorLine();
     void lastErrorLine_data();
     void lastErrorLine();
+    void managementLine_data();
+    void managementLine();
 };
 
 void tst_ProtocolLines::completeLines_data()
@@ -158,6 +160,16 @@ void tst_ProtocolLines::lastErrorLine_data()
                                       << "2025-01-01 10:00:00 AUTH: Received control message: AUTH_FAILED";
     QTest::newRow("last of two") << QByteArray("first error\r\nsecond ERROR: here\r\nfine\r\n") << "second ERROR: here";
     QTest::newRow("last line without ending") << QByteArray("fine\nexit with error") << "exit with error";
+    // OpenVPN's closing line is not the reason; the line before it is.
+    QTest::newRow("fatal cause") << QByteArray("2025-01-01 10:00:00 Cannot open TUN/TAP dev /dev/net/tun: No such "
+                                               "file or directory (errno=2)\n"
+                                               "2025-01-01 10:00:00 Exiting due to fatal error\n")
+                                 << "2025-01-01 10:00:00 Cannot open TUN/TAP dev /dev/net/tun: No such file or "
+                                    "directory (errno=2)";
+    QTest::newRow("fatal cause after blank lines")
+        << QByteArray("Options error: --dev is missing\n\n\r\nExiting due to fatal error\r\n")
+        << "Options error: --dev is missing";
+    QTest::newRow("fatal alone") << QByteArray("Exiting due to fatal error\n") << "Exiting due to fatal error";
 }
 
 void tst_ProtocolLines::lastErrorLine()
@@ -165,6 +177,57 @@ void tst_ProtocolLines::lastErrorLine()
     QFETCH(QByteArray, log);
     QFETCH(QString, line);
     QCOMPARE(ProtocolLines::lastErrorLine(log), line);
+}
+
+void tst_ProtocolLines::managementLine_data()
+{
+    using Line = ProtocolLines::ManagementLine;
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("byte count") << ">BYTECOUNT:1024,2048" << int(Line::ByteCount) << QStringList {"1024", "2048"};
+    QTest::newRow("byte count, not a number") << ">BYTECOUNT:x,5" << int(Line::ByteCount) << QStringList {"0", "5"};
+    QTest::newRow("state notification") << ">STATE:1796992142,CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,"
+                                        << int(Line::State)
+                                        << QStringList {"1796992142", "CONNECTED", "SUCCESS", "10.8.0.2",
+                                                        "10.200.0.1", "1194",      "",        ""};
+    QTest::newRow("reconnecting") << ">STATE:1796992142,RECONNECTING,ping-restart,,,,," << int(Line::State)
+                                  << QStringList {"1796992142", "RECONNECTING", "ping-restart", "", "", "", "", ""};
+    QTest::newRow("state reply") << "1796992142,WAIT,,,,,," << int(Line::State)
+                                 << QStringList {"1796992142", "WAIT", "", "", "", "", "", ""};
+    QTest::newRow("hold") << ">HOLD:Waiting for hold release:0" << int(Line::Hold)
+                          << QStringList {"Waiting for hold release:0"};
+    QTest::newRow("password needed") << ">PASSWORD:Need 'Auth' username/password" << int(Line::PasswordNeeded)
+                                     << QStringList {"Auth"};
+    QTest::newRow("private key needed") << ">PASSWORD:Need 'Private Key' password" << int(Line::PasswordNeeded)
+                                        << QStringList {"Private Key"};
+    QTest::newRow("refused") << ">PASSWORD:Verification Failed: 'Auth'" << int(Line::PasswordRefused)
+                             << QStringList {"Auth"};
+    QTest::newRow("refused with reason") << ">PASSWORD:Verification Failed: 'Auth' ['account expired, sorry']"
+                                         << int(Line::PasswordRefused)
+                                         << QStringList {"Auth", "account expired, sorry"};
+    // A token is a secret and nothing to act on; it must not look like counts.
+    QTest::newRow("auth token") << ">PASSWORD:Auth-Token:abc,def" << int(Line::Other) << QStringList();
+    QTest::newRow("fatal") << ">FATAL:Cannot open TUN/TAP dev /dev/net/tun: No such file, or directory"
+                           << int(Line::Fatal)
+                           << QStringList {"Cannot open TUN/TAP dev /dev/net/tun: No such file, or directory"};
+    QTest::newRow("fatal with commas is not a count") << ">FATAL:a,b" << int(Line::Fatal) << QStringList {"a,b"};
+    QTest::newRow("greeting") << ">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info"
+                              << int(Line::Other) << QStringList();
+    QTest::newRow("command reply") << "SUCCESS: hold release succeeded" << int(Line::Other) << QStringList();
+    QTest::newRow("end") << "END" << int(Line::Other) << QStringList();
+}
+
+void tst_ProtocolLines::managementLine()
+{
+    QFETCH(QString, line);
+    QFETCH(int, kind);
+    QFETCH(QStringList, fields);
+
+    const ProtocolLines::ManagementLine read = ProtocolLines::readManagementLine(line);
+    QCOMPARE(int(read.kind), kind);
+    QCOMPARE(read.fields, fields);
 }
 
 QTEST_APPLESS_MAIN(tst_ProtocolLines)

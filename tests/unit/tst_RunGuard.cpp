@@ -1,57 +1,81 @@
 #include "RunGuard.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <vector>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// What Windows does at log-off: asks every top-level window of the program
-// whether the session may end.
-struct SessionEndRequest
+// One account on this machine as the instance tests use it: a numeric id
+// and folders of its own, so its client finds a private runtime folder.
+struct Account
 {
-    DWORD processId;
-    int windows = 0;
+    uid_t uid = 0;
+    QString runtimeDir;
+    QString homeDir;
 };
 
-BOOL CALLBACK askWindow(HWND window, LPARAM data)
+// A started program whose standard output is read line by line.
+class Started
 {
-    auto *request = reinterpret_cast<SessionEndRequest *>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == request->processId) {
-        DWORD_PTR answer = 0;
-        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
-        ++request->windows;
+public:
+    explicit Started(std::unique_ptr<QProcess> p)
+        : process(std::move(p))
+    {
     }
-    return TRUE;
-}
-
-BOOL CALLBACK countWindow(HWND window, LPARAM data)
-{
-    auto *request = reinterpret_cast<SessionEndRequest *>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == request->processId && IsWindowVisible(window))
-        ++request->windows;
-    return TRUE;
-}
-
-int countWindows(DWORD processId)
-{
-    SessionEndRequest count {processId};
-    EnumWindows(countWindow, reinterpret_cast<LPARAM>(&count));
-    return count.windows;
-}
+    ~Started()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    // Waits for a line that contains text; false if none came in time.
+    bool waitForLine(const QString &text, int ms = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            while (process->canReadLine()) {
+                const QString line = QString::fromUtf8(process->readLine()).trimmed();
+                seen << line;
+                if (line.contains(text))
+                    return true;
+            }
+            if (timer.elapsed() > ms || process->state() == QProcess::NotRunning) {
+                const QByteArray rest = process->readAll();
+                for (const QByteArray &line : rest.split('\n')) {
+                    if (!line.trimmed().isEmpty())
+                        seen << QString::fromUtf8(line).trimmed();
+                }
+                return seen.filter(text).size() > 0;
+            }
+            process->waitForReadyRead(100);
+        }
+    }
+    QStringList lines()
+    {
+        while (process->canReadLine())
+            seen << QString::fromUtf8(process->readLine()).trimmed();
+        return seen;
+    }
+    std::unique_ptr<QProcess> process;
+    QStringList seen;
+};
 
 } // namespace
-#endif
 
 // Starts the real client binary to check the one-instance rule across
 // processes. The client is the development build, which only ever talks to
@@ -61,19 +85,11 @@ class tst_RunGuard : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QProcess> startClient(const QString &platform = QString())
+    std::unique_ptr<QProcess> startClient()
     {
         auto process = std::make_unique<QProcess>();
         process->setProgram(QStringLiteral(VELMORA_CLIENT_PATH));
-        if (!platform.isEmpty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-            process->setProcessEnvironment(environment);
-        }
-        // With a platform of its own the log is kept, to show which road the
-        // client took.
-        process->setProcessChannelMode(platform.isEmpty() ? QProcess::ForwardedErrorChannel
-                                                          : QProcess::SeparateChannels);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start();
         process->waitForStarted();
         return process;
@@ -94,6 +110,60 @@ private:
             process.waitForFinished(5000);
         }
     }
+
+    // Starts program as account (through setpriv for another user), with
+    // the account's own folders.
+    std::unique_ptr<Started> startAs(const Account &account, const QString &program,
+                                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                                     const QStringList &arguments = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), account.runtimeDir);
+        env.insert(QStringLiteral("HOME"), account.homeDir);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), account.homeDir + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), account.homeDir + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Every account shares one temporary folder, as they share /tmp,
+        // but this one is the test's own and goes away with it.
+        if (!sharedTmpDir.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), sharedTmpDir);
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.core.info=true"));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(channels);
+        if (account.uid == ::geteuid()) {
+            process->setProgram(program);
+            process->setArguments(arguments);
+        } else {
+            const QString id = QString::number(account.uid);
+            process->setProgram(setprivPath);
+            const QStringList setprivArguments
+                = {QStringLiteral("--reuid"),        id,     QStringLiteral("--regid"), id,
+                   QStringLiteral("--clear-groups"), program};
+            process->setArguments(setprivArguments + arguments);
+        }
+        process->start();
+        process->waitForStarted();
+        return std::make_unique<Started>(std::move(process));
+    }
+
+    // A private runtime folder and a home for uid under the test's folder.
+    bool makeAccount(uid_t uid, Account &account)
+    {
+        account.uid = uid;
+        account.runtimeDir = accountsDir->filePath(QStringLiteral("run-%1").arg(uid));
+        account.homeDir = accountsDir->filePath(QStringLiteral("home-%1").arg(uid));
+        for (const QString &dir : {account.runtimeDir, account.homeDir}) {
+            const QByteArray path = QFile::encodeName(dir);
+            if (::mkdir(path.constData(), 0700) != 0 || ::chown(path.constData(), uid, uid) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    QString setprivPath;
+    std::unique_ptr<QTemporaryDir> accountsDir;
+    QString sharedTmpDir;
 
 private slots:
     void hashedKeyIsLowerHexSha1()
@@ -145,8 +215,7 @@ private slots:
     {
         auto first = startClient();
         QVERIFY(staysRunning(*first));
-        // SIGTERM (a posted WM_CLOSE on Windows) asks the client to quit
-        // through its normal path.
+        // SIGTERM asks the client to quit through its normal path.
         first->terminate();
         QVERIFY(first->waitForFinished(5000));
         QCOMPARE(first->exitStatus(), QProcess::NormalExit);
@@ -157,37 +226,11 @@ private slots:
         stop(*next);
     }
 
-#ifdef Q_OS_WIN
-    // The session's end reaches programs through their windows, so this
-    // client has real ones (an X display under Wine).
-    void sessionEndQuitsNormally()
-    {
-        auto first = startClient(QStringLiteral("windows"));
-        QVERIFY(staysRunning(*first));
-        SessionEndRequest request {DWORD(first->processId())};
-        // Its first window may take a moment to appear on a busy machine.
-        QTRY_VERIFY_WITH_TIMEOUT(countWindows(request.processId) > 0, 30000);
-        EnumWindows(askWindow, reinterpret_cast<LPARAM>(&request));
-        QVERIFY(request.windows > 0);
-        QVERIFY2(first->waitForFinished(5000), "the client did not end with the session");
-        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(first->exitCode(), 0);
-        // The road of Exit, which releases the tunnel, not just the windows
-        // closing.
-        QVERIFY(first->readAllStandardError().contains("Exit requested"));
-
-        auto next = startClient();
-        QVERIFY(staysRunning(*next));
-        stop(*next);
-    }
-#endif
-
     void nextStartRunsAfterSigkill()
     {
         auto first = startClient();
         QVERIFY(staysRunning(*first));
-        // SIGKILL on Unix, TerminateProcess on Windows: no chance to clean up.
-        first->kill();
+        ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
         QVERIFY(first->waitForFinished(5000));
         QCOMPARE(first->exitStatus(), QProcess::CrashExit);
 
@@ -222,6 +265,113 @@ private slots:
         QCOMPARE(running, 1);
         for (auto &process : processes)
             stop(*process);
+    }
+
+    // Two users each run their client; neither blocks the other, and a
+    // second start of one user shows that user's window only.
+    void eachUserHasAnInstanceOfTheirOwn()
+    {
+        if (::geteuid() != 0)
+            QSKIP("starting programs as other users needs root");
+        setprivPath = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setprivPath.isEmpty())
+            QSKIP("setpriv (util-linux) is not installed");
+        accountsDir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/velmora-accounts-XXXXXX"));
+        QVERIFY(accountsDir->isValid());
+        // Other users may pass through, not look in.
+        QVERIFY(::chmod(QFile::encodeName(accountsDir->path()).constData(), 0711) == 0);
+        sharedTmpDir = accountsDir->filePath(QStringLiteral("tmp"));
+        QVERIFY(::mkdir(QFile::encodeName(sharedTmpDir).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(sharedTmpDir).constData(), 01777) == 0);
+
+        Account alice;
+        Account bob;
+        QVERIFY(makeAccount(61001, alice));
+        QVERIFY(makeAccount(61002, bob));
+        const QString probe = QStringLiteral(VELMORA_PROBE_PATH);
+
+        // Bob first takes every shared name a guard might use for Alice,
+        // and holds the semaphores.
+        auto squatter = startAs(bob, probe, QProcess::ForwardedErrorChannel,
+                                {QStringLiteral("--squat-for"), QString::number(alice.uid)});
+        QVERIFY2(squatter->waitForLine(QStringLiteral("squatting")), qPrintable(squatter->lines().join('|')));
+
+        auto alice1 = startAs(alice, probe);
+        QVERIFY2(alice1->waitForLine(QStringLiteral("running")), qPrintable(alice1->lines().join('|')));
+        // Another account's running client does not keep this one from starting.
+        auto bob1 = startAs(bob, probe);
+        QVERIFY2(bob1->waitForLine(QStringLiteral("running")), qPrintable(bob1->lines().join('|')));
+
+        // A second start of the same user ends at once and shows the first's window.
+        auto alice2 = startAs(alice, probe);
+        QVERIFY(alice2->process->waitForFinished(10000));
+        QCOMPARE(alice2->process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(alice2->process->exitCode(), 0);
+        QVERIFY2(alice2->waitForLine(QStringLiteral("refused, asked the running one")),
+                 qPrintable(alice2->lines().join('|')));
+        QVERIFY(alice1->waitForLine(QStringLiteral("shown")));
+        QCOMPARE(alice1->process->state(), QProcess::Running);
+
+        auto bob2 = startAs(bob, probe);
+        QVERIFY(bob2->process->waitForFinished(10000));
+        QCOMPARE(bob2->process->exitCode(), 0);
+        QVERIFY(bob1->waitForLine(QStringLiteral("shown")));
+        // Bob's second start went to Bob's client only.
+        QCOMPARE(alice1->lines().filter(QStringLiteral("shown")).size(), 1);
+
+        // An instance that was killed leaves nothing behind that blocks its user.
+        ::kill(static_cast<pid_t>(alice1->process->processId()), SIGKILL);
+        QVERIFY(alice1->process->waitForFinished(5000));
+        auto alice3 = startAs(alice, probe);
+        QVERIFY2(alice3->waitForLine(QStringLiteral("running")), qPrintable(alice3->lines().join('|')));
+
+        // The guard's files are in the user's own runtime folder, which no
+        // other account can enter.
+        struct stat info = {};
+        QVERIFY(::stat(QFile::encodeName(alice.runtimeDir).constData(), &info) == 0);
+        QCOMPARE(info.st_uid, uid_t(61001));
+        QCOMPARE(info.st_mode & 077, mode_t(0));
+        QVERIFY(!QDir(alice.runtimeDir).entryList(QDir::Files | QDir::System).isEmpty());
+    }
+
+    // The client itself: a second start asks the running one to come to the
+    // front, and the running one answers such a start.
+    void secondStartOfTheClientShowsTheFirst()
+    {
+        Account self;
+        self.uid = ::geteuid();
+        QTemporaryDir dirs;
+        QVERIFY(dirs.isValid());
+        self.runtimeDir = dirs.filePath(QStringLiteral("run"));
+        self.homeDir = dirs.filePath(QStringLiteral("home"));
+        QVERIFY(::mkdir(QFile::encodeName(self.runtimeDir).constData(), 0700) == 0);
+        QVERIFY(QDir().mkpath(self.homeDir));
+        sharedTmpDir = dirs.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(sharedTmpDir));
+        const QString client = QStringLiteral(VELMORA_CLIENT_PATH);
+        const QString probe = QStringLiteral(VELMORA_PROBE_PATH);
+
+        // A hidden window holds the instance; the client's start shows it.
+        {
+            auto holder = startAs(self, probe);
+            QVERIFY(holder->waitForLine(QStringLiteral("running")));
+            auto second = startAs(self, client);
+            QVERIFY2(second->process->waitForFinished(10000), "the second client did not end");
+            QCOMPARE(second->process->exitCode(), 0);
+            QVERIFY(holder->waitForLine(QStringLiteral("shown")));
+        }
+
+        // The running client brings its window to the front for a later start.
+        auto first = startAs(self, client, QProcess::MergedChannels);
+        QVERIFY(staysRunning(*first->process));
+        auto later = startAs(self, probe);
+        QVERIFY(later->process->waitForFinished(10000));
+        QVERIFY2(later->waitForLine(QStringLiteral("refused, asked the running one")),
+                 qPrintable(later->lines().join('|')));
+        QVERIFY2(first->waitForLine(QStringLiteral("Another start: brought to the front")),
+                 qPrintable(first->lines().join('|')));
+        QCOMPARE(first->process->state(), QProcess::Running);
+        stop(*first->process);
     }
 };
 

@@ -1,4 +1,5 @@
 // Reading the service's replies into the records.
+#include "DevService.h"
 #include "ServiceData.h"
 
 #include <QBuffer>
@@ -261,6 +262,13 @@ void tst_ServiceData::flagImage_data()
     QTest::newRow("failed reply") << true << pngOfSize(64, 64) << false << QRgb(0);
     QTest::newRow("undecodable body") << false << QByteArray("not an image") << true << QRgb(0);
     QTest::newRow("empty body") << false << QByteArray() << true << QRgb(0);
+    // Sides up to the bound decode; past it nothing is decoded.
+    const int side = ServiceData::flagSideLimit;
+    QTest::newRow("longest side allowed") << false << pngOfSize(side, 8) << false << QColor(Qt::red).rgb();
+    QTest::newRow("square at the bound") << false << pngOfSize(side, side) << false << QColor(Qt::red).rgb();
+    QTest::newRow("one too wide") << false << pngOfSize(side + 1, 8) << true << QRgb(0);
+    QTest::newRow("one too tall") << false << pngOfSize(8, side + 1) << true << QRgb(0);
+    QTest::newRow("small file, huge declared picture") << false << DevService::hugeFlagPng() << true << QRgb(0);
 }
 
 void tst_ServiceData::flagImage()

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -280,6 +281,67 @@ private slots:
         QCOMPARE(readMainWindowSetting(TrayIcon, other, app).toBool(), false);
         QCOMPARE(readMainWindowSetting(SetDns, other, app).toBool(), true);
         QCOMPARE(readMainWindowSetting(LastServer, other, app).toString(), QString());
+    }
+
+    void folderName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "Velmora Networks"
+                               << "Velmora Networks";
+        QTest::newRow("trailing dot kept") << "Velmora Networks Ltd."
+                                           << "Velmora Networks Ltd.";
+        QTest::newRow("letters outside ascii")
+            << QStringLiteral("Z\u00fcrich \u0436") << QStringLiteral("Z\u00fcrich \u0436");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("climbs out") << "../../../../tmp/shared-drop"
+                                    << ".._.._.._.._tmp_shared-drop";
+        QTest::newRow("absolute") << "/tmp/shared-drop"
+                                  << "_tmp_shared-drop";
+        QTest::newRow("backslashes") << "..\\..\\Users\\Public"
+                                     << ".._.._Users_Public";
+        QTest::newRow("drive") << "C:\\drop"
+                               << "C__drop";
+        QTest::newRow("dot") << "."
+                             << "_";
+        QTest::newRow("dot dot") << ".."
+                                 << "__";
+        QTest::newRow("dots and spaces") << " .. "
+                                         << " __ ";
+        QTest::newRow("line break") << "a\nb"
+                                    << "a_b";
+        QTest::newRow("nul") << QString::fromUtf8("a\0b", 3) << "a_b";
+    }
+
+    void folderName()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, folder);
+        const QString name = settingsFolderName(title);
+        QCOMPARE(name, folder);
+        QVERIFY(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')));
+        QVERIFY(name != QLatin1String(".") && name != QLatin1String(".."));
+    }
+
+    // Settings filed under a hostile title stay inside the configuration folder.
+    void hostileTitleStaysInside()
+    {
+        const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString organisation = settingsFolderName(QStringLiteral("../../../../tmp/shared-drop"));
+        writeLoginSettings(QStringLiteral("user@example.com"), QStringLiteral("secret"), true, organisation, app);
+        const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, app).fileName();
+#ifdef Q_OS_WIN
+        // A key of its own under the user's Software key.
+        Q_UNUSED(configHome);
+        QCOMPARE(file, QStringLiteral("\\HKEY_CURRENT_USER\\Software\\") + organisation + QStringLiteral("\\") + app);
+#else
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+        QCOMPARE(QFileInfo(file).dir().absolutePath(), QDir(configHome).absoluteFilePath(organisation));
+        QCOMPARE(QFileInfo(file).dir().dirName(), organisation);
+#endif
+        QCOMPARE(readLoginSetting(UserName, organisation, app).toString(), QStringLiteral("user@example.com"));
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, app).clear();
     }
 };
 

@@ -294,6 +294,8 @@ void drawEnter(QPainter &p, const QSizeF &s)
     p.drawPath(head);
 }
 
+// The store badges are wider than tall so their captions can be read at
+// 1x: the glyph on the left, the two caption lines beside it.
 void drawStoreBadge(QPainter &p, const QSizeF &s, const QString &top, const QString &bottom,
                     const std::function<void(QPainter &, const QRectF &)> &glyph)
 {
@@ -301,11 +303,13 @@ void drawStoreBadge(QPainter &p, const QSizeF &s, const QString &top, const QStr
     p.setPen(Qt::NoPen);
     p.setBrush(badge);
     p.drawRoundedRect(r, 8, 8);
-    glyph(p, QRectF(s.width() / 2 - 7, 4, 14, 14));
+    glyph(p, QRectF(6, s.height() / 2 - 8, 16, 16));
     p.setPen(Qt::white);
-    p.setFont(badgeFont(9));
-    p.drawText(QRectF(0, 18, s.width(), 11), Qt::AlignCenter, top);
-    p.drawText(QRectF(0, 28, s.width(), 11), Qt::AlignCenter, bottom);
+    const QRectF text(24, 0, s.width() - 27, s.height());
+    p.setFont(badgeFont(11));
+    p.drawText(QRectF(text.left(), 7, text.width(), 14), Qt::AlignLeft | Qt::AlignVCenter, top);
+    p.setFont(badgeFont(13));
+    p.drawText(QRectF(text.left(), 21, text.width(), 16), Qt::AlignLeft | Qt::AlignVCenter, bottom);
 }
 
 void phoneGlyph(QPainter &p, const QRectF &box)
@@ -521,10 +525,10 @@ int main(int argc, char *argv[])
     png(QStringLiteral("btn_connect"), QSize(72, 100),
         [](QPainter &p, const QSizeF &s) { drawPowerButton(p, s, greenLight, green.darker(110)); });
     png(QStringLiteral("btn_enter"), QSize(44, 44), drawEnter);
-    png(QStringLiteral("app_store_btn"), QSize(44, 44), [](QPainter &p, const QSizeF &s) {
+    png(QStringLiteral("app_store_btn"), QSize(66, 44), [](QPainter &p, const QSizeF &s) {
         drawStoreBadge(p, s, QStringLiteral("App"), QStringLiteral("Store"), phoneGlyph);
     });
-    png(QStringLiteral("google_play_btn"), QSize(44, 44), [](QPainter &p, const QSizeF &s) {
+    png(QStringLiteral("google_play_btn"), QSize(66, 44), [](QPainter &p, const QSizeF &s) {
         drawStoreBadge(p, s, QStringLiteral("Google"), QStringLiteral("Play"), playGlyph);
     });
     const QRectF logBox(9, 9, 16, 16);

@@ -4,12 +4,15 @@
 // each step. With --figures it prints start-up time and memory instead.
 #include "AppCore.h"
 #include "ClientDriver.h"
+#include "HighDpi.h"
 
 #include <QAction>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -109,6 +112,20 @@ int tour(AppCore &app, const QString &dir, bool figures, int trafficSeconds)
 
 int main(int argc, char *argv[])
 {
+    // The tour signs in with "remember me": its settings, data and cache go
+    // to folders of its own that end with it, never to the user's.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "tour: no temporary folder\n");
+        return 1;
+    }
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = home.path() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(dir);
+        qputenv(name, QFile::encodeName(dir));
+    }
+
+    useHighDpiScaling();
     AppCore app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

@@ -124,3 +124,24 @@ VELMORA_SHOT("mainwindow-about", [](const QString &dir) {
     window.findChild<QListWidget *>("listWidgetMenuItems")->setCurrentRow(2);
     Shots::save(&window, dir, "mainwindow-about");
 });
+
+VELMORA_SHOT("mainwindow-focus-connect", [](const QString &dir) {
+    MainDialogWindow window;
+    prepare(window, true);
+    window.show();
+    window.activateWindow();
+    QTest::qWaitForWindowActive(&window);
+    window.findChild<QPushButton *>("pushButtonConnect")->setFocus(Qt::TabFocusReason);
+    Shots::save(&window, dir, "mainwindow-focus-connect");
+});
+
+VELMORA_SHOT("mainwindow-focus-switch", [](const QString &dir) {
+    MainDialogWindow window;
+    prepare(window, true);
+    window.findChild<QListWidget *>("listWidgetMenuItems")->setCurrentRow(1);
+    window.show();
+    window.activateWindow();
+    QTest::qWaitForWindowActive(&window);
+    window.findChild<QPushButton *>("pushButtonDisableAutorun")->setFocus(Qt::TabFocusReason);
+    Shots::save(&window, dir, "mainwindow-focus-switch");
+});

@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -52,4 +53,14 @@ VELMORA_SHOT("update-download", [](const QString &dir) {
     dialog.findChild<QStackedWidget *>(QStringLiteral("stackedWidgetUpdateWindow"))->setCurrentIndex(1);
     dialog.downloadProgress(4200000, 10000000);
     Shots::save(&dialog, dir, "update-download");
+});
+
+VELMORA_SHOT("login-focus-sign-in", [](const QString &dir) {
+    LoginDialogWindow window;
+    window.prepareLoginForm(sampleMetadata(), QStringLiteral("alice@example.test"), QStringLiteral("secret"), true);
+    window.show();
+    window.activateWindow();
+    QTest::qWaitForWindowActive(&window);
+    window.findChild<QWidget *>(QStringLiteral("pushButtonSingIn"))->setFocus(Qt::TabFocusReason);
+    Shots::save(&window, dir, "login-focus-sign-in");
 });

@@ -1,12 +1,17 @@
 // A stand-in for the OpenVPN program in the tunnel driver's unit tests.
 //
 // It takes the same command line as OpenVPN ("--config FILE --auth-user-pass
-// FILE"), reads "management HOST PORT" from the configuration and runs the
+// FILE", then "--management PATH unix [--management-client-user USER]" or
+// "--management 127.0.0.1 PORT PASSWORDFILE"), reads "management HOST PORT"
+// from the configuration unless the command line gives one, and runs the
 // script given there as comment lines of the form "#fake COMMAND ARGUMENT":
 //
 //   record PATH        write "pid=", "config=" and "auth=" lines to PATH, then
 //                      one "cmd=" line per management command received
-//   listen             open the management port (greeting, command replies)
+//   listen             open the management port or socket (password prompt
+//                      when a password file was given, greeting, replies)
+//   impostor           start another process that listens on the TCP
+//                      management port and claims the tunnel is up
 //   wait-command TEXT  wait until the management client has sent TEXT
 //   mgmt TEXT          send TEXT to the management client
 //   state TEXT         set the state ("CONNECTED,SUCCESS,10.8.0.2"); sent as
@@ -15,7 +20,11 @@
 //   delay MS           pause
 //   close-mgmt         close the management connection
 //   exit CODE / crash  end now
-//   ignore-term        ignore SIGTERM, so only a kill ends it
+//   ignore-term        ignore SIGTERM and the management "signal SIGTERM",
+//                      so only a kill ends it
+//
+// On the management command "signal SIGTERM" it answers, logs the ending to
+// ./openvpn.log as OpenVPN does and exits 0, unless told to ignore it.
 //
 // TEXT understands \n, \r, \t and \\. When the script runs out the program
 // stays until it is terminated.
@@ -23,6 +32,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -58,7 +70,7 @@ QByteArray unescape(const QString &text)
 class FakeOpenVpn : public QObject
 {
 public:
-    FakeOpenVpn(const QString &configPath, const QString &authPath)
+    FakeOpenVpn(const QString &configPath, const QString &authPath, const QStringList &management)
         : configPath(configPath)
         , authPath(authPath)
     {
@@ -77,7 +89,21 @@ public:
                 steps.append(line.mid(6));
             }
         }
-        connect(&server, &QTcpServer::newConnection, this, [this] { acceptClient(); });
+        // The command line overrides the configuration, as with OpenVPN.
+        if (management.size() >= 2 && management.at(1) == QLatin1String("unix")) {
+            socketPath = management.at(0);
+        } else if (management.size() >= 2) {
+            port = management.at(1).toUShort();
+            if (management.size() >= 3) {
+                QFile file(management.at(2));
+                if (file.open(QIODevice::ReadOnly))
+                    password = file.readLine().trimmed();
+            }
+        }
+        managementLine = management.join(QLatin1Char(' '));
+        connect(&server, &QTcpServer::newConnection, this, [this] { acceptClient(server.nextPendingConnection()); });
+        connect(&localServer, &QLocalServer::newConnection, this,
+                [this] { acceptClient(localServer.nextPendingConnection()); });
     }
 
     void next()
@@ -115,11 +141,18 @@ private:
             record("pid=" + QByteArray::number(QCoreApplication::applicationPid()));
             record("config=" + configPath.toUtf8());
             record("auth=" + authPath.toUtf8());
+            record("management=" + managementLine.toUtf8());
+            record("password=" + QByteArray(password.isEmpty() ? "no" : "yes"));
         } else if (command == QLatin1String("listen")) {
-            if (!server.listen(QHostAddress::LocalHost, port)) {
-                std::fprintf(stderr, "fake-openvpn: cannot listen on %u\n", unsigned(port));
+            const bool listening
+                = socketPath.isEmpty() ? server.listen(QHostAddress::LocalHost, port) : localServer.listen(socketPath);
+            if (!listening) {
+                std::fprintf(stderr, "fake-openvpn: cannot listen on %u %s\n", unsigned(port), qPrintable(socketPath));
                 std::exit(1);
             }
+        } else if (command == QLatin1String("impostor")) {
+            QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                    {QStringLiteral("--impostor"), QString::number(port)});
         } else if (command == QLatin1String("mgmt")) {
             send(unescape(argument));
         } else if (command == QLatin1String("state")) {
@@ -143,6 +176,7 @@ private:
             std::exit(argument.toInt());
         } else if (command == QLatin1String("ignore-term")) {
             std::signal(SIGTERM, SIG_IGN);
+            ignoreTerm = true;
         } else if (command == QLatin1String("crash")) {
 #ifdef Q_OS_WIN
             // What an access violation leaves, without the crash dialog.
@@ -174,27 +208,51 @@ private:
     {
         if (client) {
             client->write(bytes);
-            client->flush();
+            flushClient();
         }
     }
 
-    void acceptClient()
+    void flushClient()
     {
-        QTcpSocket *socket = server.nextPendingConnection();
+        if (auto *tcp = qobject_cast<QTcpSocket *>(client))
+            tcp->flush();
+        else if (auto *local = qobject_cast<QLocalSocket *>(client))
+            local->flush();
+    }
+
+    void acceptClient(QIODevice *socket)
+    {
         if (client) {
             socket->close();
             socket->deleteLater();
             return;
         }
         client = socket;
-        send(">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info\r\n");
-        connect(client, &QTcpSocket::readyRead, this, [this] { readCommands(); });
+        if (password.isEmpty())
+            send(">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info\r\n");
+        else
+            send("ENTER PASSWORD:");
+        connect(client, &QIODevice::readyRead, this, [this] { readCommands(); });
     }
 
     void readCommands()
     {
-        while (client->canReadLine()) {
+        while (client && client->canReadLine()) {
             const QString command = QString::fromUtf8(client->readLine()).trimmed();
+            if (!password.isEmpty() && !passwordGiven) {
+                // Like OpenVPN: the first line is the password.
+                if (command.toUtf8() != password) {
+                    record("cmd=(wrong password)");
+                    send("ERROR: bad password\r\n");
+                    client->close();
+                    client = nullptr;
+                    return;
+                }
+                passwordGiven = true;
+                send("SUCCESS: password is correct\r\n");
+                send(">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info\r\n");
+                continue;
+            }
             record("cmd=" + command.toUtf8());
             if (command.startsWith(QLatin1String("bytecount "))) {
                 send("SUCCESS: bytecount interval changed\r\n");
@@ -203,6 +261,18 @@ private:
                 send("SUCCESS: real-time state notification set to ON\r\n");
             } else if (command == QLatin1String("state")) {
                 send(timeField() + "," + state.toUtf8() + "\r\nEND\r\n");
+            } else if (command == QLatin1String("hold release")) {
+                send("SUCCESS: hold release succeeded\r\n");
+            } else if (command == QLatin1String("signal SIGTERM")) {
+                send("SUCCESS: signal SIGTERM thrown\r\n");
+                if (!ignoreTerm) {
+                    QFile log(QStringLiteral("openvpn.log"));
+                    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+                        log.write("SIGTERM[hard,] received, process exiting\n");
+                    log.close(); // exit() runs no destructors
+                    flushClient();
+                    std::exit(0);
+                }
             } else {
                 send("ERROR: unknown command, enter 'help' for more options\r\n");
             }
@@ -219,13 +289,37 @@ private:
     int index = 0;
     bool delaying = false;
     QTcpServer server;
-    QTcpSocket *client = nullptr;
+    QLocalServer localServer;
+    QString socketPath;
+    QByteArray password;
+    bool passwordGiven = false;
+    QString managementLine;
+    QIODevice *client = nullptr;
     QStringList received;
     QString state = QStringLiteral("WAIT,,,,,,");
     bool stateNotifications = false;
+    bool ignoreTerm = false;
 };
 
 } // namespace
+
+// Another program on the management port: it greets, accepts anything and
+// says the tunnel is up. It leaves after one client or ten seconds.
+int impostor(quint16 port)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, port))
+        return 1;
+    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        socket->write(">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info\r\n"
+                      ">STATE:1796992142,CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,\r\n");
+        socket->flush();
+        QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
+    });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(0); });
+    return QCoreApplication::exec();
+}
 
 int main(int argc, char **argv)
 {
@@ -236,13 +330,17 @@ int main(int argc, char **argv)
 #endif
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--impostor"))
+        return impostor(arguments.at(2).toUShort());
     const int config = arguments.indexOf(QStringLiteral("--config"));
     const int auth = arguments.indexOf(QStringLiteral("--auth-user-pass"));
     if (config < 0 || config + 1 >= arguments.size() || auth < 0 || auth + 1 >= arguments.size()) {
         std::fprintf(stderr, "usage: fake-openvpn --config FILE --auth-user-pass FILE\n");
         return 1;
     }
-    FakeOpenVpn fake(arguments.at(config + 1), arguments.at(auth + 1));
+    const int management = arguments.indexOf(QStringLiteral("--management"));
+    const QStringList managementArguments = management < 0 ? QStringList() : arguments.mid(management + 1, 3);
+    FakeOpenVpn fake(arguments.at(config + 1), arguments.at(auth + 1), managementArguments);
     QTimer::singleShot(0, &fake, [&fake] { fake.next(); });
     return app.exec();
 }
