@@ -16,6 +16,34 @@ QRect ringGeometry(QWidget *window, QWidget *focused)
     return inWindow.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin) & window->rect();
 }
 
+// The ring is for someone using the keyboard, as Windows shows its focus
+// cues: a key press turns it on, a mouse click turns it off again.
+class KeyboardUse : public QObject
+{
+public:
+    explicit KeyboardUse(QObject *parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool active = false;
+    std::function<void()> changed;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress;
+        const bool click = event->type() == QEvent::MouseButtonPress;
+        if (((key && !active) || (click && active)) && changed) {
+            active = key;
+            // After the event has done its work, so the focus has moved.
+            QTimer::singleShot(0, this, changed);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 void followFocusWithRing(QWidget *window)
@@ -35,9 +63,11 @@ void followFocusWithRing(QWidget *window)
     // page); while the ring shows, a light check keeps it on its widget.
     auto *follow = new QTimer(ring);
     follow->setInterval(150);
-    auto place = [window, ring, follow] {
+    auto *keyboard = new KeyboardUse(ring);
+    auto place = [window, ring, follow, keyboard] {
         QWidget *focused = QApplication::focusWidget();
-        if (!focused || focused->window() != window || !focused->isVisible() || !window->isVisible()) {
+        if (!keyboard->active || !focused || focused->window() != window || !focused->isVisible()
+            || !window->isVisible()) {
             ring->hide();
             follow->stop();
             return;
@@ -50,6 +80,7 @@ void followFocusWithRing(QWidget *window)
         if (!follow->isActive())
             follow->start();
     };
+    keyboard->changed = place;
     QObject::connect(qApp, &QApplication::focusChanged, ring, place);
     QObject::connect(follow, &QTimer::timeout, ring, place);
 }

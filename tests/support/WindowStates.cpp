@@ -53,7 +53,10 @@ std::unique_ptr<MainDialogWindow> mainWindow(bool access, bool withServers)
     QMap<QString, QString> pings;
     FlagImages flags32;
     for (const SampleServer &server : sampleServers()) {
-        list.append({{"name", server.name}, {"hostname", server.host}, {"country", server.country}});
+        list.append({{"name", server.name},
+                     {"hostname", server.host},
+                     {"country", server.country},
+                     {"ovpn", QStringLiteral("https://velmora.test/v1/configs/%1.ovpn").arg(server.host)}});
         pings.insert(server.host, server.ping);
         QPixmap flag(32, 24);
         flag.fill(Qt::darkBlue);

@@ -123,6 +123,28 @@ private slots:
         QCOMPARE(quit.count(), 1);
         QCOMPARE(quit.first().first().toBool(), false);
     }
+
+    // The ring is for keyboard users: a key brings it, a click takes it away.
+    void focusRingFollowsTheKeyboardOnly()
+    {
+        auto window = activeMainWindow(QStringLiteral("main/current-server"));
+        QVERIFY(window);
+        auto *ring = window->findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring);
+        // Whatever key came before belongs to another test's window.
+        QTest::mouseClick(window->findChild<QTabWidget *>(QStringLiteral("tabWidgetServers"))->tabBar(),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!ring->isVisible());
+
+        press(Qt::Key_Tab);
+        QTRY_VERIFY(ring->isVisible());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(ring->geometry().contains(QRect(focused->mapTo(window.get(), QPoint(0, 0)), focused->size())));
+
+        QTest::mouseClick(window->findChild<QTabWidget *>(QStringLiteral("tabWidgetServers"))->tabBar(),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!ring->isVisible());
+    }
 };
 
 QTEST_MAIN(tst_WindowKeyboard)

@@ -130,7 +130,8 @@ VELMORA_SHOT("mainwindow-focus-connect", [](const QString &dir) {
     prepare(window, true);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    // Offscreen windows may never report active; the focus ring shows either way.
+    (void)QTest::qWaitForWindowActive(&window);
     window.findChild<QPushButton *>("pushButtonConnect")->setFocus(Qt::TabFocusReason);
     Shots::save(&window, dir, "mainwindow-focus-connect");
 });
@@ -141,7 +142,8 @@ VELMORA_SHOT("mainwindow-focus-switch", [](const QString &dir) {
     window.findChild<QListWidget *>("listWidgetMenuItems")->setCurrentRow(1);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    // Offscreen windows may never report active; the focus ring shows either way.
+    (void)QTest::qWaitForWindowActive(&window);
     window.findChild<QPushButton *>("pushButtonDisableAutorun")->setFocus(Qt::TabFocusReason);
     Shots::save(&window, dir, "mainwindow-focus-switch");
 });

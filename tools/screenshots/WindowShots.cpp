@@ -60,7 +60,8 @@ VELMORA_SHOT("login-focus-sign-in", [](const QString &dir) {
     window.prepareLoginForm(sampleMetadata(), QStringLiteral("alice@example.test"), QStringLiteral("secret"), true);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    // Offscreen windows may never report active; the focus ring shows either way.
+    (void)QTest::qWaitForWindowActive(&window);
     window.findChild<QWidget *>(QStringLiteral("pushButtonSingIn"))->setFocus(Qt::TabFocusReason);
     Shots::save(&window, dir, "login-focus-sign-in");
 });
