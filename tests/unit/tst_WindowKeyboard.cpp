@@ -73,9 +73,6 @@ private slots:
         QCOMPARE(window->findChild<QTabWidget *>(QStringLiteral("tabWidgetServers"))->currentIndex(), 0);
         // The focus waits on the round button, where Space connects.
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("pushButtonConnect"));
-#ifdef Q_OS_WIN
-        QSKIP("under Wine, Space on the focused round button emits no tryToConnect; not explained yet");
-#endif
         QSignalSpy connect(window.get(), &MainDialogWindow::tryToConnect);
         press(Qt::Key_Space);
         QCOMPARE(connect.count(), 1);
