@@ -1,11 +1,15 @@
-// Feeds the traffic chart one sample per simulated second for a 24-hour
-// session and prints what one newStats call costs along the way.
+// Feeds the traffic chart one sample per simulated second for a session of
+// up to 24 hours (the first argument: hours, default 24) and prints what one
+// newStats call costs along the way, the points each series holds and the
+// resident memory.
 #include "MainDialogWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtCharts/QChartView>
+#include <QtCharts/QXYSeries>
 
 #include <cstdio>
 
@@ -38,14 +42,20 @@ int main(int argc, char *argv[])
     window.connected();
 
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    const qint64 checkpoints[] = {60, 3600, 8 * 3600, 24 * 3600};
+    const double hours = argc > 1 ? QByteArray(argv[1]).toDouble() : 24.0;
+    const qint64 checkpoints[] = {60, 600, 3600, 2 * 3600, 8 * 3600, 24 * 3600};
+    const QtCharts::QChart *chart = window.findChild<QtCharts::QChartView *>()->chart();
+    QElapsedTimer total;
+    total.start();
     const int measured = 50; // calls averaged at each checkpoint
     quint64 sent = 0;
     quint64 received = 0;
     qint64 second = 0;
 
-    std::printf("%-10s %14s %14s\n", "session", "us per call", "VmRSS");
+    std::printf("%-10s %14s %14s %14s\n", "session", "us per call", "points/series", "VmRSS");
     for (qint64 checkpoint : checkpoints) {
+        if (checkpoint > hours * 3600)
+            break;
         for (; second < checkpoint - measured; ++second) {
             sent += 150000 + (second % 7) * 10000;
             received += 900000 + (second % 11) * 50000;
@@ -64,8 +74,10 @@ int main(int argc, char *argv[])
         app.processEvents();
         const QString label = checkpoint < 3600 ? QStringLiteral("%1 min").arg(checkpoint / 60)
                                                 : QStringLiteral("%1 h").arg(checkpoint / 3600);
-        std::printf("%-10s %14.1f %14s\n", qPrintable(label), perCall, residentMemory().constData());
+        const int points = static_cast<const QtCharts::QXYSeries *>(chart->series().first())->count();
+        std::printf("%-10s %14.1f %14d %14s\n", qPrintable(label), perCall, points, residentMemory().constData());
         std::fflush(stdout);
     }
+    std::printf("whole run: %.1f s\n", total.elapsed() / 1000.0);
     return 0;
 }

@@ -16,6 +16,22 @@
 
 namespace {
 
+// Makes count servers modelled on the given ones in turn, each on its own
+// loopback address, so a client can be tried with a long list.
+QList<QMap<QString, QString>> generatedServers(const QList<QMap<QString, QString>> &models, int count)
+{
+    QList<QMap<QString, QString>> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QMap<QString, QString> server = models.at(i % models.size());
+        server.insert(QStringLiteral("name"),
+                      QStringLiteral("%1 %2").arg(server.value(QStringLiteral("name"))).arg(i + 1));
+        server.insert(QStringLiteral("hostname"), QStringLiteral("127.10.%1.%2").arg(i / 250).arg(i % 250 + 1));
+        list << server;
+    }
+    return list;
+}
+
 const char serviceToken[] = "ZK4PRT8QWBN2XGH7LMC5VYD9JFS3AE6UKR2TQ8BZPX5NWM7HGL";
 const char brokenBody[] = "{\"broken\": <<this is not what you asked for";
 
@@ -190,6 +206,8 @@ void DevService::load()
                 server.insert(it.key(), it.value().toString());
             servers << server;
         }
+        if (options.serverCount > 0 && !servers.isEmpty())
+            servers = generatedServers(servers, options.serverCount);
     } else {
         problems << QStringLiteral("cannot read servers.json in %1").arg(options.dataDir);
     }
@@ -231,9 +249,16 @@ bool DevService::start(const QStringList &hosts, int port)
         server->set_keep_alive_max_count(1);
         // cpp-httplib also sets SO_REUSEPORT by default, which lets a second
         // service bind the same port and silently share its connections.
+        // On Windows SO_REUSEADDR itself lets a second socket take a bound
+        // port; SO_EXCLUSIVEADDRUSE refuses it.
         server->set_socket_options([](socket_t sock) {
-            int yes = 1;
+#ifdef _WIN32
+            const BOOL yes = TRUE;
+            setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes), sizeof(yes));
+#else
+            const int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+#endif
         });
         auto handler = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
         server->Get(".*", handler);

@@ -70,6 +70,10 @@ public:
         QString offerVersion; // empty: the version in service.json
         QString signingKeyFile; // Ed25519 private key (PEM) that signs the installer; none: no signature served
         QString flagDir = QStringLiteral("/usr/share/iso-flags-png-320x240");
+        // More than 0: serve that many servers on loopback addresses
+        // (127.10.0.1 on), named and placed after the servers of the data
+        // folder in turn, instead of the data folder's list.
+        int serverCount = 0;
     };
 
     // The build's defaults: the data folder of the source tree, the

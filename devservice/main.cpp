@@ -4,10 +4,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 #include <mutex>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
 #include <pthread.h>
+#endif
 
 namespace {
 
@@ -31,17 +36,52 @@ bool splitSetting(const QString &setting, QString &endpoint, QString &value)
     return DevService::endpointNames().contains(endpoint);
 }
 
-} // namespace
+#ifdef _WIN32
+// Ctrl+C, Ctrl+Break and the console closing end the service; the handler
+// runs on a thread of its own and wakes main().
+HANDLE stopEvent = nullptr;
 
-int main(int argc, char *argv[])
+BOOL WINAPI consoleStop(DWORD)
 {
-    // Block the stop signals before any thread starts, so only sigwait sees them.
-    sigset_t stopSignals;
+    SetEvent(stopEvent);
+    return TRUE;
+}
+
+void prepareStop()
+{
+    stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(consoleStop, TRUE);
+}
+
+void waitForStop()
+{
+    WaitForSingleObject(stopEvent, INFINITE);
+}
+#else
+sigset_t stopSignals;
+
+// Blocks the stop signals before any thread starts, so only sigwait sees them.
+void prepareStop()
+{
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+}
+
+void waitForStop()
+{
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+}
+#endif
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    prepareStop();
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-devservice"));
@@ -85,13 +125,17 @@ int main(int argc, char *argv[])
                                    QStringLiteral("N"));
     QCommandLineOption slowOption(QStringLiteral("slow-installer"),
                                   QStringLiteral("Send the installer in small pieces with pauses."));
+    QCommandLineOption serversOption(
+        QStringLiteral("servers"),
+        QStringLiteral("Serve N servers on loopback addresses (127.10.0.1 on), modelled on servers.json."),
+        QStringLiteral("N"));
     QCommandLineOption hugeFlagOption(
         QStringLiteral("huge-flag"),
         QStringLiteral("Serve every flag as a small PNG that declares a picture of %1 by %1 pixels.")
             .arg(DevService::hugeFlagSide));
     QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not print each request."));
     parser.addOptions({portOption, hostOption, certOption, keyOption, dataOption, versionOption, remoteOption, caOption,
-                       statusOption, bodyOption, delayOption, slowOption, hugeFlagOption, quietOption});
+                       statusOption, bodyOption, delayOption, slowOption, serversOption, hugeFlagOption, quietOption});
     parser.process(app);
 
     auto fail = [](const QString &text) {
@@ -108,6 +152,12 @@ int main(int argc, char *argv[])
     options.vpnCaFile = parser.value(caOption);
 
     bool ok = false;
+    if (parser.isSet(serversOption)) {
+        options.serverCount = parser.value(serversOption).toInt(&ok);
+        // 127.10.0.0/16 holds 250 addresses in each of its 256 blocks.
+        if (!ok || options.serverCount < 1 || options.serverCount > 64000)
+            return fail(QStringLiteral("--servers needs a number from 1 to 64000"));
+    }
     const int port = parser.value(portOption).toInt(&ok);
     if (!ok || port < 0 || port > 65535)
         return fail(QStringLiteral("--port needs a number from 0 to 65535"));
@@ -167,8 +217,7 @@ int main(int argc, char *argv[])
                   .arg(service.port())
                   .arg(service.boundHosts().join(QStringLiteral(", "))));
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    waitForStop();
     printLine(QStringLiteral("stopping"));
     service.stop();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "PingCommand.h"
 #include "PingProcessor.h"
+#include "ProbePool.h"
 
 #include <QLoggingCategory>
 #include <QThreadPool>
@@ -25,10 +26,20 @@ void Ping::beginRound()
 {
     // hostList is read by run(); never replace it while a dispatch is active.
     wait();
+    // Reports of the earlier round would be ignored, so its probes need not run.
+    stopProbes();
     ++round;
     receivedCount = 0;
+    roundStopped = false;
     hostList.clear();
     results.clear();
+}
+
+void Ping::stopProbes()
+{
+    if (probesStop)
+        probesStop->store(true);
+    probesStop = std::make_shared<std::atomic_bool>(false);
 }
 
 void Ping::clearResults()
@@ -61,6 +72,11 @@ void Ping::stopPinging()
 {
     stopRequested = true;
     wait();
+    // Probes still waiting in the pool start no command and those running
+    // end theirs now; all of them report "999ms", which is recorded but
+    // cannot complete this round any more.
+    roundStopped = true;
+    stopProbes();
 }
 
 QMap<QString, QString> Ping::pingResults() const
@@ -81,13 +97,14 @@ void Ping::recordResult(quint64 probeRound, const QString &hostName, const QStri
     }
     results.insert(hostName, hostPing);
     ++receivedCount;
-    if (receivedCount == hostList.size())
+    if (receivedCount == hostList.size() && !roundStopped)
         emit pingComplited();
 }
 
 void Ping::run()
 {
-    // round and hostList are not changed while this runs (beginRound waits).
+    // round, hostList and probesStop are not changed while this runs
+    // (beginRound waits).
     const quint64 dispatchRound = round;
     for (const QString &host : qAsConst(hostList)) {
         if (stopRequested) {
@@ -95,11 +112,11 @@ void Ping::run()
             results.insert(host, PingCommand::noAverage());
             continue;
         }
-        auto *probe = new PingProcessor(host);
+        auto *probe = new PingProcessor(host, probesStop);
         connect(probe, &PingProcessor::finished, this,
                 [this, dispatchRound](const QString &hostName, const QString &hostPing) {
                     recordResult(dispatchRound, hostName, hostPing);
                 });
-        QThreadPool::globalInstance()->start(probe, 0);
+        ProbePool::instance()->start(probe, 0);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainWindowRules.h"
 #include "ServerEntry.h"
 #include "ServiceData.h"
 
@@ -36,6 +37,8 @@ public:
     explicit MainDialogWindow(QWidget *parent = nullptr);
     ~MainDialogWindow() override;
 
+    // Sets the autorun switch without saving anything.
+    void showAutorun(bool registered);
     void setupWindow(const StartupData &startupData, const LoginData &loginData, const AccessFlags &flags, bool autorun,
                      bool trayIcon, bool setDns, const QString &lastServerHost);
     void setBlockerMessage(const QString &text);
@@ -127,12 +130,9 @@ private:
     QtCharts::QSplineSeries *receivedSeries;
     QtCharts::QDateTimeAxis *timeAxis = nullptr;
     QtCharts::QValueAxis *valueAxis = nullptr;
-    // Running sums and maxima of the series' y values, so a sample costs the
-    // same at the end of a long session as at its start.
-    double chartSumSent = 0;
-    double chartSumReceived = 0;
-    double chartMaxSent = 0;
-    double chartMaxReceived = 0;
+    // Every sample of the session with its sums and maxima, and the bounded
+    // copy of the lines the series show.
+    MainWindowRules::ChartHistory chartHistory;
 
     QTimer *sessionTimer;
     QDateTime sessionStart;

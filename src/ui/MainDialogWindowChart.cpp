@@ -10,17 +10,36 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace QtCharts;
 
 namespace {
 
-double largestY(const QSplineSeries *series)
+// Brings the series to the drawn copy of its line, which may differ from
+// index from on. Every change makes the chart lay the whole series out
+// again, so a single changed point is changed alone and anything more is
+// handed over in one piece.
+void showLine(QSplineSeries *series, const QVector<QPointF> &line, int from)
 {
-    double largest = 0;
-    for (const QPointF &point : series->pointsVector())
-        largest = std::max(largest, point.y());
-    return largest;
+    int changes = std::abs(series->count() - line.size());
+    int changed = -1;
+    for (int i = from; i < std::min(series->count(), line.size()); ++i) {
+        if (series->at(i) != line.at(i)) {
+            ++changes;
+            changed = i;
+        }
+    }
+    if (changes == 0)
+        return;
+    if (changes > 1)
+        series->replace(line);
+    else if (changed >= 0)
+        series->replace(changed, line.at(changed));
+    else if (series->count() < line.size())
+        series->append(line.last());
+    else
+        series->remove(series->count() - 1);
 }
 
 } // namespace
@@ -78,10 +97,7 @@ void MainDialogWindow::clearChart()
 {
     sentSeries->clear();
     receivedSeries->clear();
-    chartSumSent = 0;
-    chartSumReceived = 0;
-    chartMaxSent = 0;
-    chartMaxReceived = 0;
+    chartHistory.clear();
 }
 
 void MainDialogWindow::updateSessionTime()
@@ -94,42 +110,30 @@ void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 
 {
     // The maxima before this sample decide the vertical range; the new point
     // counts from the next call on.
-    const double maxSent = chartMaxSent;
-    const double maxReceived = chartMaxReceived;
+    const double maxSent = chartHistory.maxSent();
+    const double maxReceived = chartHistory.maxReceived();
 
     const qint64 x = MainWindowRules::wholeSecondMs(timestamp);
-    const double dSent = MainWindowRules::mebibits(bytesSent) - chartSumSent;
-    const double dReceived = MainWindowRules::mebibits(bytesReceived) - chartSumReceived;
+    const double dSent = MainWindowRules::mebibits(bytesSent) - chartHistory.sumSent();
+    const double dReceived = MainWindowRules::mebibits(bytesReceived) - chartHistory.sumReceived();
 
-    const int count = sentSeries->count();
-    QPointF sentPoint(double(x), dSent);
-    QPointF receivedPoint(double(x), dReceived);
-    if (count == 0 || qint64(sentSeries->at(count - 1).x()) != x) {
-        sentSeries->append(sentPoint);
-        receivedSeries->append(receivedPoint);
-    } else {
-        const double oldSent = sentSeries->at(count - 1).y();
-        const double oldReceived = receivedSeries->at(count - 1).y();
-        sentPoint.ry() += oldSent;
-        receivedPoint.ry() += oldReceived;
-        sentSeries->replace(count - 1, sentPoint);
-        receivedSeries->replace(count - 1, receivedPoint);
-        // A merged point that shrank may have been the largest one.
-        if (sentPoint.y() < oldSent && oldSent >= chartMaxSent)
-            chartMaxSent = largestY(sentSeries);
-        if (receivedPoint.y() < oldReceived && oldReceived >= chartMaxReceived)
-            chartMaxReceived = largestY(receivedSeries);
-    }
-    chartSumSent += dSent;
-    chartSumReceived += dReceived;
-    chartMaxSent = std::max(chartMaxSent, sentPoint.y());
-    chartMaxReceived = std::max(chartMaxReceived, receivedPoint.y());
-
-    // Every range change redraws the whole series, so only real changes go in.
-    const qint64 firstMs = qint64(sentSeries->at(0).x());
+    // The history keeps every value; the series get its drawn copy, which
+    // stays within a few hundred points however long the session runs.
+    const int changedFrom = chartHistory.add(x, dSent, dReceived);
+    const qint64 firstMs = chartHistory.firstX();
     const QDateTime axisMin = QDateTime::fromMSecsSinceEpoch(firstMs);
     const QDateTime axisMax = QDateTime::fromMSecsSinceEpoch(MainWindowRules::timeAxisMaxMs(firstMs, x));
-    if (timeAxis->min() != axisMin || timeAxis->max() != axisMax)
+    const bool axisMoves = timeAxis->min() != axisMin || timeAxis->max() != axisMax;
+    {
+        // Each change lays a whole line out again. A moving time axis lays
+        // both lines out from their current points anyway, so the points
+        // then change quietly and the axis draws them once.
+        const QSignalBlocker quietSent(axisMoves ? sentSeries : nullptr);
+        const QSignalBlocker quietReceived(axisMoves ? receivedSeries : nullptr);
+        showLine(sentSeries, chartHistory.drawnSent(), changedFrom);
+        showLine(receivedSeries, chartHistory.drawnReceived(), changedFrom);
+    }
+    if (axisMoves)
         timeAxis->setRange(axisMin, axisMax);
     const double valueMax = std::max({10.0, maxSent, maxReceived});
     if (valueAxis->min() != 0.0 || valueAxis->max() != valueMax)

@@ -66,6 +66,7 @@ private slots:
     void refusesRequestsWithoutServiceHeaders();
     void login_data();
     void login();
+    void serverListPointsAtTheServiceItself_data();
     void serverListPointsAtTheServiceItself();
     void flagsAndConfigurationsAreServed();
     void installerPathFollowsTheStartupDomain();
@@ -183,16 +184,31 @@ void tst_DevService::login()
         QCOMPARE(reply.value("message").toString(), message);
 }
 
+// The data folder's list, and a long list made up on loopback addresses
+// (--servers N).
+void tst_DevService::serverListPointsAtTheServiceItself_data()
+{
+    QTest::addColumn<int>("serverCount");
+    QTest::newRow("data folder") << 0;
+    QTest::newRow("1000 made up") << 1000;
+}
+
 void tst_DevService::serverListPointsAtTheServiceItself()
 {
-    DevServiceFixture service;
+    QFETCH(int, serverCount);
+    DevService::Options options = DevService::defaultOptions();
+    options.serverCount = serverCount;
+    DevServiceFixture service(options);
     QVERIFY2(service.isRunning(), qPrintable(service.error()));
 
     const Answer answer
         = wait(manager.post(serviceRequest(service.baseUrl() + "/v1/servers?email=demo%40velmora.test"), QByteArray()));
     QCOMPARE(answer.status, 200);
     const QJsonArray servers = QJsonDocument::fromJson(answer.body).object().value("servers").toArray();
-    QVERIFY(servers.size() >= 10);
+    if (serverCount > 0)
+        QCOMPARE(servers.size(), serverCount);
+    else
+        QVERIFY(servers.size() >= 10);
 
     QSet<QString> hosts;
     for (const QJsonValue &value : servers) {
@@ -211,6 +227,9 @@ void tst_DevService::serverListPointsAtTheServiceItself()
             QVERIFY2(files.value(key).toString().startsWith(service.baseUrl() + "/"), key);
     }
     QCOMPARE(hosts.size(), servers.size());
+    // Every listed server, the last made-up one too, has its configuration.
+    const QString lastConfig = servers.last().toObject().value("files").toObject().value("ovpn").toString();
+    QCOMPARE(wait(manager.get(serviceRequest(lastConfig))).status, 200);
 
     // Accounts without connection rights, or none at all, get no list.
     QCOMPARE(

@@ -17,6 +17,8 @@
 #include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <cmath>
+
 using namespace QtCharts;
 
 using Samples = QList<QList<qint64>>; // offset ms, bytes sent, bytes received
@@ -576,6 +578,74 @@ private slots:
         MainDialogWindow window;
         window.newStats(QDateTime::currentDateTime(), 0, bytes);
         QCOMPARE(child<QLabel>(window, "labelReceived")->text(), text);
+    }
+
+    // An hour of bursty traffic drawn from the chart's bounded lines and,
+    // as before they were bounded, from every point: the two pictures must
+    // look the same.
+    void longSessionLooksTheSame()
+    {
+        MainDialogWindow window;
+        window.setupWindow(metadata(), {}, granted, false, false, false, {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.connected();
+
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
+        QVector<QPointF> allSent, allReceived;
+        quint64 sent = 0, received = 0;
+        double sumSent = 0, sumReceived = 0;
+        for (int s = 0; s < 3600; ++s) {
+            // A slow wave with noise, a few downloads and quiet minutes.
+            quint64 sentStep = 60000 + quint64(40000 * (1 + std::sin(s / 40.0))) + quint64(s * 7919 % 50000);
+            quint64 receivedStep = 400000 + quint64(300000 * (1 + std::cos(s / 170.0))) + quint64(s * 104729 % 400000);
+            if (s % 600 > 540)
+                sentStep = receivedStep = 0;
+            if (s % 431 == 17)
+                receivedStep += 3000000;
+            sent += sentStep;
+            received += receivedStep;
+            window.newStats(start.addSecs(s), sent, received);
+            const double x = double(start.addSecs(s).toMSecsSinceEpoch());
+            allSent << QPointF(x, sent * 8.0 / 1048576 - sumSent);
+            allReceived << QPointF(x, received * 8.0 / 1048576 - sumReceived);
+            sumSent += allSent.last().y();
+            sumReceived += allReceived.last().y();
+        }
+
+        auto *view = child<QChartView>(window, "graphicsViewChart");
+        auto *sentSeries = qobject_cast<QSplineSeries *>(view->chart()->series().at(0));
+        auto *receivedSeries = qobject_cast<QSplineSeries *>(view->chart()->series().at(1));
+        QVERIFY(sentSeries->count() <= 2 * MainWindowRules::chartMaxColumns);
+        QVERIFY(receivedSeries->count() <= 2 * MainWindowRules::chartMaxColumns);
+        QCoreApplication::processEvents();
+        const QImage bounded = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        sentSeries->replace(allSent);
+        receivedSeries->replace(allReceived);
+        QCoreApplication::processEvents();
+        const QImage full = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        // Tolerance: at most 1.5% of the chart's pixels may differ by more
+        // than 96 of 255 in a colour channel. Drawn from every point, a line
+        // crosses each pixel column a dozen times and fills its band solidly;
+        // drawn from a column's smallest and largest value it crosses once
+        // or twice, so the antialiased band is a little lighter here and
+        // there (about 0.8% of the pixels). Losing the peaks, or columns
+        // wider than a pixel, changes several percent.
+        QCOMPARE(bounded.size(), full.size());
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                const QRgb a = bounded.pixel(x, y);
+                const QRgb b = full.pixel(x, y);
+                const int d = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                differing += d > 96;
+            }
+        }
+        const double share = double(differing) / (full.width() * full.height());
+        QVERIFY2(share <= 0.015, qPrintable(QStringLiteral("%1% of the pixels differ").arg(100 * share, 0, 'f', 2)));
     }
 
     void timeAxisFollowsTheSession()

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace MainWindowRules;
 
 class tst_MainWindowRules : public QObject
@@ -117,6 +120,131 @@ private slots:
         // Ten minutes at least, the whole session once it is longer.
         QCOMPARE(timeAxisMaxMs(1000, 61000), qint64(601000));
         QCOMPARE(timeAxisMaxMs(1000, 901000), qint64(901000));
+    }
+
+    void chartColumns_data()
+    {
+        QTest::addColumn<qint64>("spanSeconds");
+        QTest::addColumn<qint64>("columnSeconds");
+        QTest::newRow("first sample") << qint64(0) << qint64(1);
+        QTest::newRow("ten minutes") << qint64(600) << qint64(1);
+        QTest::newRow("just past ten minutes") << qint64(601) << qint64(4);
+        QTest::newRow("last span with 4 s columns") << qint64(1020) << qint64(4);
+        QTest::newRow("first span with 8 s columns") << qint64(1024) << qint64(8);
+        QTest::newRow("one hour") << qint64(3600) << qint64(16);
+        QTest::newRow("one day") << qint64(86400) << qint64(512);
+        QTest::newRow("one week") << qint64(604800) << qint64(4096);
+    }
+
+    void chartColumns()
+    {
+        QFETCH(qint64, spanSeconds);
+        QFETCH(qint64, columnSeconds);
+        QCOMPARE(chartColumnSeconds(spanSeconds), columnSeconds);
+    }
+
+    // A session of varying traffic, fed one sample a second, with now and
+    // then a second sample within the same second (sometimes a smaller
+    // one), single-second bursts and a silent stretch. The history must keep
+    // the exact sums and maxima of every value, draw every point for the
+    // first ten minutes, and later keep each column's smallest and largest
+    // value where they were while the lines stay bounded.
+    void chartHistory_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("five minutes") << 300;
+        QTest::newRow("ten minutes") << 601;
+        QTest::newRow("just past ten minutes") << 602;
+        QTest::newRow("one hour") << 3600;
+        QTest::newRow("one day") << 86400;
+    }
+
+    void chartHistory()
+    {
+        QFETCH(int, seconds);
+        const qint64 start = 1700000000000;
+        ChartHistory history;
+        QMap<qint64, QPair<double, double>> values; // x -> (sent, received), merged per second
+        double sumSent = 0;
+        double sumReceived = 0;
+        auto feed = [&](qint64 x, double dSent, double dReceived) {
+            history.add(x, dSent, dReceived);
+            values[x].first += dSent;
+            values[x].second += dReceived;
+            sumSent += dSent;
+            sumReceived += dReceived;
+        };
+        for (int s = 0; s < seconds; ++s) {
+            const qint64 x = start + 1000 * qint64(s);
+            double sent = 2 + std::sin(s / 50.0) + (s * 7919 % 13) / 10.0;
+            double received = 20 + 10 * std::cos(s / 300.0) + (s * 104729 % 17) / 3.0;
+            if (s % 977 == 500)
+                sent = 400; // a burst of one second
+            if (s > seconds / 2 && s < seconds / 2 + 120)
+                sent = received = 0; // a silent stretch
+            feed(x, sent, received);
+            if (s % 97 == 3)
+                feed(x, s % 2 ? 1.5 : -0.75 * values[x].first, s % 2 ? -0.5 * values[x].second : 3.0);
+        }
+
+        QCOMPARE(history.sumSent(), sumSent);
+        QCOMPARE(history.sumReceived(), sumReceived);
+        double maxSent = 0;
+        double maxReceived = 0;
+        for (const auto &value : values) {
+            maxSent = std::max(maxSent, value.first);
+            maxReceived = std::max(maxReceived, value.second);
+        }
+        QCOMPARE(history.maxSent(), maxSent);
+        QCOMPARE(history.maxReceived(), maxReceived);
+        QCOMPARE(history.sampleCount(), values.size());
+
+        const QVector<QPointF> lines[] = {history.drawnSent(), history.drawnReceived()};
+        for (int line = 0; line < 2; ++line) {
+            const QVector<QPointF> &drawn = lines[line];
+            auto valueAt = [&](qint64 x) { return line == 0 ? values.value(x).first : values.value(x).second; };
+            if (seconds <= 601) {
+                // The first ten minutes: every point, exactly.
+                QCOMPARE(drawn.size(), values.size());
+                int i = 0;
+                for (auto it = values.cbegin(); it != values.cend(); ++it, ++i)
+                    QCOMPARE(drawn.at(i), QPointF(double(it.key()), valueAt(it.key())));
+                continue;
+            }
+            QVERIFY2(drawn.size() <= 2 * chartMaxColumns, qPrintable(QString::number(drawn.size())));
+            // Every drawn point is a real sample, in time order.
+            for (int i = 0; i < drawn.size(); ++i) {
+                const qint64 x = qint64(drawn.at(i).x());
+                QVERIFY(values.contains(x));
+                QCOMPARE(drawn.at(i).y(), valueAt(x));
+                if (i > 0)
+                    QVERIFY(drawn.at(i).x() > drawn.at(i - 1).x());
+            }
+            // Each column's smallest and largest value are drawn.
+            const qint64 width = 1000 * history.columnSeconds();
+            for (qint64 from = start; from <= values.lastKey(); from += width) {
+                double low = INFINITY, high = -INFINITY;
+                for (auto it = values.lowerBound(from); it != values.cend() && it.key() < from + width; ++it) {
+                    low = std::min(low, valueAt(it.key()));
+                    high = std::max(high, valueAt(it.key()));
+                }
+                bool lowDrawn = false, highDrawn = false;
+                for (const QPointF &point : drawn) {
+                    if (point.x() >= from && point.x() < from + width) {
+                        lowDrawn = lowDrawn || point.y() == low;
+                        highDrawn = highDrawn || point.y() == high;
+                    }
+                }
+                QVERIFY2(lowDrawn && highDrawn,
+                         qPrintable(QStringLiteral("column at %1 s").arg((from - start) / 1000)));
+            }
+        }
+
+        history.clear();
+        QVERIFY(history.isEmpty());
+        QCOMPARE(history.sumSent(), 0.0);
+        QCOMPARE(history.maxReceived(), 0.0);
+        QVERIFY(history.drawnSent().isEmpty());
     }
 };
 

@@ -1,11 +1,18 @@
 #include "Ping.h"
+#include "ProbePool.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
@@ -16,12 +23,13 @@ class BusyPool
 {
 public:
     BusyPool()
-        : threads(QThreadPool::globalInstance()->maxThreadCount())
+        : threads(ProbePool::instance()->maxThreadCount())
     {
         for (int i = 0; i < threads; ++i) {
-            QThreadPool::globalInstance()->start([this] {
+            ProbePool::instance()->start([this] {
                 running.release();
                 gate.acquire();
+                left.release();
             });
         }
         running.acquire(threads);
@@ -34,6 +42,8 @@ public:
             return;
         released = true;
         gate.release(threads);
+        // The semaphores must outlive every task still returning from them.
+        left.acquire(threads);
     }
 
 private:
@@ -41,12 +51,13 @@ private:
     bool released = false;
     QSemaphore running;
     QSemaphore gate;
+    QSemaphore left;
 };
 
 // Lets every probe still in the pool finish and delivers its report.
 void drainProbes()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    ProbePool::instance()->waitForDone();
     QCoreApplication::processEvents();
 }
 
@@ -54,7 +65,7 @@ void waitForCompletion(const QSignalSpy &spy)
 {
     // No deadline of our own: CTest's timeout catches a round that never ends.
     while (spy.isEmpty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTest::qWait(5);
 }
 
 QMap<QString, QString> toMap(const QStringList &pairs)
@@ -70,6 +81,60 @@ bool isMeasured(const QString &ping)
     return QRegularExpression(QStringLiteral("^\\d+ms$")).match(ping).hasMatch() && ping != QStringLiteral("999ms");
 }
 
+// A "ping" of our own first on PATH for one test: it appends its process id
+// to a record file, then runs the given shell commands. PATH is restored
+// afterwards.
+class FakePing
+{
+public:
+    explicit FakePing(const QByteArray &body)
+        : savedPath(qgetenv("PATH"))
+    {
+        QFile script(dir.filePath(QStringLiteral("ping")));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\necho $$ >> '" + record().toLocal8Bit() + "'\n" + body + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + savedPath);
+    }
+    ~FakePing() { qputenv("PATH", savedPath); }
+
+    QString record() const { return dir.filePath(QStringLiteral("record")); }
+
+    // Process ids of the fakes started so far.
+    QStringList started() const
+    {
+        QFile file(record());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Fakes still running (zombies count as ended).
+    int stillRunning() const
+    {
+        int running = 0;
+        for (const QString &pid : started()) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (stat.open(QIODevice::ReadOnly) && stat.readAll().split(' ').value(2) != "Z")
+                ++running;
+        }
+        return running;
+    }
+
+private:
+    QTemporaryDir dir;
+    QByteArray savedPath;
+};
+
+QStringList loopbackHosts(int count)
+{
+    QStringList hosts;
+    for (int i = 0; i < count; ++i)
+        hosts << QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250 + 1);
+    return hosts;
+}
+
 } // namespace
 
 class tst_Ping : public QObject
@@ -80,7 +145,7 @@ private slots:
     void cleanup()
     {
         drainProbes();
-        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+        ProbePool::instance()->setMaxThreadCount(ProbePool::maxProbesAtOnce);
     }
 
     // Real probes to loopback addresses; duplicates are probed twice but
@@ -99,6 +164,8 @@ private slots:
     {
         QFETCH(QStringList, hosts);
         QFETCH(int, entries);
+        if (TestSupport::underWine() && hosts.join(QString()).contains(QLatin1Char(':')))
+            QSKIP("Wine's ping.exe knows no IPv6 (\"could not find host ::1\")");
 
         Ping ping;
         QSignalSpy spy(&ping, &Ping::pingComplited);
@@ -192,7 +259,7 @@ private slots:
     // round's probe reports while the second round is being collected.
     void lateResultOfAnEarlierRound()
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        ProbePool::instance()->setMaxThreadCount(1);
         Ping ping;
         QSignalSpy spy(&ping, &Ping::pingComplited);
         ping.startPinging({"127.0.0.1"});
@@ -248,7 +315,7 @@ private slots:
             QSignalSpy spy(&ping, &Ping::pingComplited);
             ping.startPinging(hosts);
             while (ping.pingResults().isEmpty())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                QTest::qWait(5);
             const QMap<QString, QString> reported = ping.pingResults();
             ping.stopPinging();
 
@@ -276,6 +343,85 @@ private slots:
             return;
         }
         QSKIP("Every stop came after the whole list had been dispatched");
+    }
+
+    // Every fake waits until as many fakes as the pool's bound have started,
+    // so the round measures its hosts only if that many probes really run at
+    // the same time; with fewer, the fakes wait until the probe deadline ends
+    // them and the hosts read "999ms".
+    void probesRunUpToTheBoundAtOnce()
+    {
+        const QByteArray bound = QByteArray::number(ProbePool::maxProbesAtOnce);
+        FakePing fake("while [ $(wc -l < \"$(dirname \"$0\")/record\") -lt " + bound
+                      + " ]; do sleep 0.05; done\n"
+                        "echo 'rtt min/avg/max/mdev = 1.000/2.000/3.000/0.500 ms'");
+        const QStringList hosts = loopbackHosts(2 * ProbePool::maxProbesAtOnce);
+        Ping ping;
+        QSignalSpy spy(&ping, &Ping::pingComplited);
+        ping.startPinging(hosts);
+        waitForCompletion(spy);
+        const QMap<QString, QString> results = ping.pingResults();
+        QCOMPARE(results.size(), hosts.size());
+        for (const QString &host : hosts)
+            QCOMPARE(results.value(host), QStringLiteral("2ms"));
+        QCOMPARE(fake.started().size(), hosts.size());
+    }
+
+    // A command that never ends is ended at the probe deadline and its host
+    // reads "999ms"; the round still completes.
+    void hangingCommandMeetsTheDeadline()
+    {
+        FakePing fake("exec sleep 600");
+        Ping ping;
+        QSignalSpy spy(&ping, &Ping::pingComplited);
+        ping.startPinging({"127.0.0.1", "127.0.0.2"});
+        waitForCompletion(spy);
+        QCOMPARE(ping.pingResults(), toMap({"127.0.0.1=999ms", "127.0.0.2=999ms"}));
+        ProbePool::instance()->waitForDone();
+        QCOMPARE(fake.started().size(), 2);
+        QCOMPARE(fake.stillRunning(), 0);
+    }
+
+    // Leaving during a long round of hanging commands (stopPinging, as every
+    // quit road does, or destroying the coordinator): the probes still in the
+    // queue never start a command, the running ones end theirs, and the round
+    // does not complete.
+    void stopEndsEveryProbe_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("stopPinging") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    void stopEndsEveryProbe()
+    {
+        QFETCH(bool, destroy);
+        FakePing fake("exec sleep 600");
+        const QStringList hosts = loopbackHosts(3 * ProbePool::maxProbesAtOnce);
+        auto ping = std::make_unique<Ping>();
+        QSignalSpy spy(ping.get(), &Ping::pingComplited);
+        ping->startPinging(hosts);
+        while (fake.started().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+        if (destroy) {
+            ping.reset();
+        } else {
+            ping->stopPinging();
+        }
+        ProbePool::instance()->waitForDone();
+        QCoreApplication::processEvents();
+
+        const int started = fake.started().size();
+        QVERIFY2(started <= ProbePool::maxProbesAtOnce, qPrintable(QString::number(started)));
+        QCOMPARE(fake.stillRunning(), 0);
+        if (!destroy) {
+            QCOMPARE(spy.count(), 0);
+            const QMap<QString, QString> results = ping->pingResults();
+            QCOMPARE(results.size(), hosts.size());
+            for (const QString &value : results)
+                QCOMPARE(value, QStringLiteral("999ms"));
+        }
     }
 
     void destroyedWhileDispatching()

@@ -1,5 +1,6 @@
 #include "Ping.h"
 #include "PingProcessor.h"
+#include "ProbePool.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -84,7 +85,7 @@ private slots:
         waitFor([&] { return !spy.isEmpty(); });
         const QMap<QString, QString> results = ping.pingResults();
         ping.stopPinging();
-        QThreadPool::globalInstance()->waitForDone();
+        ProbePool::instance()->waitForDone();
         QCoreApplication::processEvents();
 
         QCOMPARE(spy.count(), 1);

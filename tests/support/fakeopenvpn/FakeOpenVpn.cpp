@@ -53,10 +53,16 @@
 #include <cstring>
 
 #include <fcntl.h>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -200,7 +206,12 @@ private:
             std::signal(SIGTERM, SIG_IGN);
             ignoreTerm = true;
         } else if (command == QLatin1String("crash")) {
+#ifdef Q_OS_WIN
+            // What an access violation leaves, without the crash dialog.
+            TerminateProcess(GetCurrentProcess(), 0xC0000005);
+#else
             std::abort();
+#endif
         } else {
             std::fprintf(stderr, "fake-openvpn: unknown step %s\n", qPrintable(command));
             std::exit(2);
@@ -222,6 +233,10 @@ private:
     // on once the impostor is connected.
     void localImpostor()
     {
+#ifdef Q_OS_WIN
+        std::fprintf(stderr, "fake-openvpn: no local impostor on Windows\n");
+        std::exit(2);
+#else
         const QByteArray path = QFile::encodeName(socketPath);
         const QByteArray recordFile = QFile::encodeName(recordPath);
         int ready[2];
@@ -274,9 +289,13 @@ private:
             std::fprintf(stderr, "fake-openvpn: the impostor could not connect to %s\n", path.constData());
             std::exit(1);
         }
+#endif
     }
 
-    QByteArray timeField() const { return QByteArray::number(QDateTime::currentSecsSinceEpoch()); }
+    QByteArray timeField() const
+    {
+        return QByteArray::number(QDateTime::currentSecsSinceEpoch());
+    }
 
     void record(const QByteArray &line)
     {
@@ -407,6 +426,11 @@ int impostor(quint16 port)
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    // The script's output exactly as written: no "\n" to "\r\n" turning.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--impostor"))
