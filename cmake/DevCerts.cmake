@@ -6,7 +6,8 @@ set(VELMORA_DEV_CA_KEY ${VELMORA_DEV_CERT_DIR}/ca.key)
 set(VELMORA_DEV_SERVER_CERT ${VELMORA_DEV_CERT_DIR}/localhost.crt)
 set(VELMORA_DEV_SERVER_KEY ${VELMORA_DEV_CERT_DIR}/localhost.key)
 
-if(NOT WIN32 AND NOT EXISTS ${VELMORA_DEV_SERVER_CERT})
+# Made on the build host, also when building for Windows.
+if(NOT EXISTS ${VELMORA_DEV_SERVER_CERT})
     find_program(OPENSSL_PROGRAM openssl REQUIRED)
     execute_process(
         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/make-dev-certs.sh ${VELMORA_DEV_CERT_DIR}
@@ -20,7 +21,7 @@ endif()
 # installer it serves with it, and velmora-demo trusts its public half.
 set(VELMORA_DEV_SIGNING_KEY ${VELMORA_DEV_CERT_DIR}/installer-signing.key)
 set(VELMORA_DEV_SIGNING_PUBLIC_KEY_FILE ${VELMORA_DEV_CERT_DIR}/installer-signing.pub)
-if(NOT WIN32 AND NOT EXISTS ${VELMORA_DEV_SIGNING_PUBLIC_KEY_FILE})
+if(NOT EXISTS ${VELMORA_DEV_SIGNING_PUBLIC_KEY_FILE})
     find_program(OPENSSL_PROGRAM openssl REQUIRED)
     execute_process(
         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/make-dev-signing-key.sh ${VELMORA_DEV_CERT_DIR}

@@ -249,9 +249,16 @@ bool DevService::start(const QStringList &hosts, int port)
         server->set_keep_alive_max_count(1);
         // cpp-httplib also sets SO_REUSEPORT by default, which lets a second
         // service bind the same port and silently share its connections.
+        // On Windows SO_REUSEADDR itself lets a second socket take a bound
+        // port; SO_EXCLUSIVEADDRUSE refuses it.
         server->set_socket_options([](socket_t sock) {
-            int yes = 1;
+#ifdef _WIN32
+            const BOOL yes = TRUE;
+            setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes), sizeof(yes));
+#else
+            const int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+#endif
         });
         auto handler = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
         server->Get(".*", handler);

@@ -4,10 +4,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 #include <mutex>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
 #include <pthread.h>
+#endif
 
 namespace {
 
@@ -31,17 +36,52 @@ bool splitSetting(const QString &setting, QString &endpoint, QString &value)
     return DevService::endpointNames().contains(endpoint);
 }
 
-} // namespace
+#ifdef _WIN32
+// Ctrl+C, Ctrl+Break and the console closing end the service; the handler
+// runs on a thread of its own and wakes main().
+HANDLE stopEvent = nullptr;
 
-int main(int argc, char *argv[])
+BOOL WINAPI consoleStop(DWORD)
 {
-    // Block the stop signals before any thread starts, so only sigwait sees them.
-    sigset_t stopSignals;
+    SetEvent(stopEvent);
+    return TRUE;
+}
+
+void prepareStop()
+{
+    stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(consoleStop, TRUE);
+}
+
+void waitForStop()
+{
+    WaitForSingleObject(stopEvent, INFINITE);
+}
+#else
+sigset_t stopSignals;
+
+// Blocks the stop signals before any thread starts, so only sigwait sees them.
+void prepareStop()
+{
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+}
+
+void waitForStop()
+{
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+}
+#endif
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    prepareStop();
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-devservice"));
@@ -177,8 +217,7 @@ int main(int argc, char *argv[])
                   .arg(service.port())
                   .arg(service.boundHosts().join(QStringLiteral(", "))));
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    waitForStop();
     printLine(QStringLiteral("stopping"));
     service.stop();
     return 0;

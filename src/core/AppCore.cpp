@@ -298,8 +298,10 @@ void AppCore::saveMainWindowSettings()
     setDnsEnabled = options.value(QStringLiteral("dns"), false);
     lastServer = mainWindow->getLastServer();
     setupTrayIcon(trayIconEnabled);
-    writeMainWindowSettings(autorunEnabled, trayIconEnabled, setDnsEnabled, lastServer, org,
-                            QLatin1String(productName));
+    // The switch shows what is registered, not what was asked for.
+    autorunEnabled = writeMainWindowSettings(autorunEnabled, trayIconEnabled, setDnsEnabled, lastServer, org,
+                                             QLatin1String(productName));
+    mainWindow->showAutorun(autorunEnabled);
 }
 
 void AppCore::tryToStartOvpn()

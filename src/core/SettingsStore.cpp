@@ -3,11 +3,45 @@
 #include "Platform.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
 const char scrambleKey[] = "qvtrmlza";
+
+// The settings hold the scrambled password, so on systems where they are a
+// file only its owner may read it. The file is made owner-only before
+// QSettings first writes it (its atomic rewrite keeps the mode) and checked
+// again after each write, which also mends files an older version left open.
+void keepOwnerOnly(QSettings &settings)
+{
+    if (settings.format() != QSettings::NativeFormat || settings.fileName().isEmpty()
+        || !QFileInfo(settings.fileName()).isAbsolute())
+        return;
+#ifndef Q_OS_WIN
+    const QString path = settings.fileName();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFile::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.setPermissions(ownerOnly);
+        return;
+    }
+    if (QFile::permissions(path) != (ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser))
+        QFile::setPermissions(path, ownerOnly);
+#endif
 }
+
+void writeOwnerOnly(QSettings &settings)
+{
+    keepOwnerOnly(settings);
+    settings.sync();
+    keepOwnerOnly(settings);
+}
+} // namespace
 
 QString settingsFolderName(const QString &corpTitle)
 {
@@ -37,6 +71,7 @@ void writeLoginSettings(const QString &userName, const QString &password, bool r
     settings.setValue(QStringLiteral("password"), scrambled);
     settings.setValue(QStringLiteral("remember"), remember);
     settings.endGroup();
+    writeOwnerOnly(settings);
 }
 
 QVariant readLoginSetting(LoginSetting which, const QString &organisation, const QString &application)
@@ -59,7 +94,7 @@ QVariant readLoginSetting(LoginSetting which, const QString &organisation, const
     return result;
 }
 
-void writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QString &lastServer,
+bool writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QString &lastServer,
                              const QString &organisation, const QString &application)
 {
     {
@@ -69,8 +104,10 @@ void writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QSt
         settings.setValue(QStringLiteral("setdns"), setDns);
         settings.setValue(QStringLiteral("lastserver"), lastServer);
         settings.endGroup();
+        writeOwnerOnly(settings);
     }
     Platform::setAutorunEntry(QCoreApplication::applicationName(), autorun);
+    return Platform::autorunEntryExists(QCoreApplication::applicationName());
 }
 
 QVariant readMainWindowSetting(MainWindowSetting which, const QString &organisation, const QString &application)

@@ -16,7 +16,9 @@ void writeLoginSettings(const QString &userName, const QString &password, bool r
 
 QVariant readLoginSetting(LoginSetting which, const QString &organisation, const QString &application);
 
-void writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QString &lastServer,
+// Returns whether the start-with-the-system entry is registered afterwards,
+// which is not what was asked for when the system refused the change.
+bool writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QString &lastServer,
                              const QString &organisation, const QString &application);
 
 QVariant readMainWindowSetting(MainWindowSetting which, const QString &organisation, const QString &application);

@@ -31,6 +31,7 @@ void PingProcessor::run()
     process.setProcessEnvironment(PingCommand::environment());
     QElapsedTimer clock;
     clock.start();
+    process.setWorkingDirectory(PingCommand::workingDirectory());
     process.start(PingCommand::program(), PingCommand::arguments(hostName), QIODevice::ReadWrite);
     // Short steps, so a stop is seen within moments and the deadline holds
     // for a command that hangs. A program that could not be started ends the

@@ -23,6 +23,16 @@ QStringList arguments(const QString &hostName);
 // Environment the program runs with.
 QProcessEnvironment environment();
 
+// Folder the program runs in (empty: the client's own).
+QString workingDirectory();
+
+// The Windows command for one host, given the system folder (e.g.
+// "C:\Windows\system32"): cmd.exe, chcp.com and ping.exe by absolute path,
+// so nothing in the current folder is ever run in their place. Compiled
+// everywhere so it can be tested on any machine.
+QString windowsProgram(const QString &systemFolder);
+QStringList windowsArguments(const QString &systemFolder, const QString &hostName);
+
 // Ping text from the standard output of program(), for this OS.
 QString pingText(const QByteArray &output);
 

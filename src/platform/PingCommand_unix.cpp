@@ -34,6 +34,11 @@ QProcessEnvironment environment()
     return env;
 }
 
+QString workingDirectory()
+{
+    return QString();
+}
+
 QString pingText(const QByteArray &output)
 {
     return iputilsPingText(output);

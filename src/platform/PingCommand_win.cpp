@@ -1,23 +1,42 @@
 #include "PingCommand.h"
 
+#include <windows.h>
+
+namespace {
+
+// The system folder (normally C:\Windows\system32).
+QString systemFolder()
+{
+    wchar_t buffer[MAX_PATH + 1];
+    const UINT size = GetSystemDirectoryW(buffer, MAX_PATH + 1);
+    if (size == 0 || size > MAX_PATH)
+        return QStringLiteral("C:\\Windows\\system32");
+    return QString::fromWCharArray(buffer, int(size));
+}
+
+} // namespace
+
 namespace PingCommand {
 
 QString program()
 {
-    return QStringLiteral("cmd.exe");
+    return windowsProgram(systemFolder());
 }
 
 QStringList arguments(const QString &hostName)
 {
-    // Code page 861 first, then two requests with a 500 ms reply timeout.
-    return {QStringLiteral("/c"),   QStringLiteral("chcp 861"), QStringLiteral("&&"),
-            QStringLiteral("ping"), QStringLiteral("-n"),       QStringLiteral("2"),
-            QStringLiteral("-w"),   QStringLiteral("500"),      hostName};
+    return windowsArguments(systemFolder(), hostName);
 }
 
 QProcessEnvironment environment()
 {
     return QProcessEnvironment::systemEnvironment();
+}
+
+QString workingDirectory()
+{
+    // cmd looks for a command in its current folder before the path.
+    return systemFolder();
 }
 
 QString pingText(const QByteArray &output)

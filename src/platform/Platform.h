@@ -41,10 +41,17 @@ void setInstallerStarter(std::function<bool(const QString &filePath)> starter);
 // The real start, one implementation per OS.
 bool startInstallerProcess(const QString &filePath);
 
-// Calls handler on the GUI thread when the system asks the process to end
-// (SIGTERM, SIGINT and SIGHUP on Unix, e.g. at log-out), so the client can
-// release its tunnel and quit normally. Nothing happens on Windows, where a
-// GUI program gets no such request.
+// Calls handler on the GUI thread when the system asks the process to end,
+// so the client can release its tunnel and quit normally: SIGTERM, SIGINT
+// and SIGHUP on Unix (e.g. at log-out); on Windows the end of the session
+// and the WM_CLOSE another program posts to the main thread
+// (QProcess::terminate()).
 void onTerminationRequest(QObject *context, std::function<void()> handler);
+
+#ifndef Q_OS_WIN
+// The Exec value of a desktop entry that starts this program: quoted by the
+// desktop entry rules ("%" doubled, backslashes escaped twice).
+QString desktopEntryExec(const QString &programPath);
+#endif
 
 } // namespace Platform

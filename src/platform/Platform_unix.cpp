@@ -24,16 +24,6 @@ QString autostartFilePath(const QString &applicationName)
     return configHome + QLatin1String("/autostart/") + applicationName + QLatin1String(".desktop");
 }
 
-// Desktop entry Exec values need quoting when the path has blanks or
-// reserved characters.
-QString desktopExecQuoted(const QString &path)
-{
-    QString escaped = path;
-    for (const QChar c : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
-        escaped.replace(c, QLatin1String("\\") + c);
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
 int signalPipe[2] = {-1, -1};
 
 void writeSignalByte(int)
@@ -47,9 +37,31 @@ void writeSignalByte(int)
 
 namespace Platform {
 
+QString desktopEntryExec(const QString &programPath)
+{
+    // Quoting of an argument: \, ", ` and $ take a backslash inside quotes.
+    QString quoted;
+    for (const QChar c : programPath) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    // "%" starts a field code; a literal one is doubled.
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
+    // The whole value is a string whose own escape is the backslash, so every
+    // backslash left by the quoting is written twice.
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    quoted.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    quoted.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return quoted;
+}
+
 bool autorunEntryExists(const QString &applicationName)
 {
-    return QFile::exists(autostartFilePath(applicationName));
+    // Only a file is an entry; anything else there starts nothing.
+    return QFileInfo(autostartFilePath(applicationName)).isFile();
 }
 
 void setAutorunEntry(const QString &applicationName, bool enabled)
@@ -67,7 +79,7 @@ void setAutorunEntry(const QString &applicationName, bool enabled)
     entry += "[Desktop Entry]\n";
     entry += "Type=Application\n";
     entry += "Name=" + applicationName.toUtf8() + "\n";
-    entry += "Exec=" + desktopExecQuoted(QCoreApplication::applicationFilePath()).toUtf8() + "\n";
+    entry += "Exec=" + desktopEntryExec(QCoreApplication::applicationFilePath()).toUtf8() + "\n";
     entry += "X-GNOME-Autostart-enabled=true\n";
     file.write(entry);
     file.commit();

@@ -1,31 +1,61 @@
 #include "Platform.h"
 
+#include "AutorunRegistry_win.h"
+
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
-#include <QSettings>
+#include <QSessionManager>
+
+#include <windows.h>
 
 namespace {
-const char runKey[] = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-}
+
+// QProcess::terminate() and similar tools ask a program to end by posting
+// WM_CLOSE to its main thread. Such a thread message has no window, so it
+// can never be the user closing one of ours (that WM_CLOSE goes to the
+// window, which keeps its own meaning).
+class ThreadCloseFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit ThreadCloseFilter(std::function<void()> handler)
+        : handler(std::move(handler))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &, void *message, long *) override
+    {
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (msg->message != WM_CLOSE || msg->hwnd != nullptr)
+            return false;
+        handler();
+        return true;
+    }
+
+private:
+    std::function<void()> handler;
+};
+
+} // namespace
 
 namespace Platform {
 
 bool autorunEntryExists(const QString &applicationName)
 {
-    QSettings run(QLatin1String(runKey), QSettings::NativeFormat);
-    return run.contains(applicationName);
+    return AutorunRegistry::exists(AutorunRegistry::runPlaces(), applicationName);
 }
 
 void setAutorunEntry(const QString &applicationName, bool enabled)
 {
-    QSettings run(QLatin1String(runKey), QSettings::NativeFormat);
     if (enabled)
-        run.setValue(applicationName,
-                     QCoreApplication::applicationFilePath().replace(QLatin1Char('/'), QLatin1Char('\\')));
+        AutorunRegistry::write(AutorunRegistry::runPlaces(), applicationName,
+                               AutorunRegistry::runCommand(QCoreApplication::applicationFilePath()));
     else
-        run.remove(applicationName);
+        AutorunRegistry::remove(AutorunRegistry::runPlaces(), applicationName);
 }
 
 QString openVpnProgramPath()
@@ -42,6 +72,28 @@ bool startInstallerProcess(const QString &filePath)
                                    QDir::toNativeSeparators(info.absolutePath()));
 }
 
-void onTerminationRequest(QObject *, std::function<void()>) { }
+void onTerminationRequest(QObject *context, std::function<void()> handler)
+{
+    // Each request is acted on once; a second one while the client winds
+    // down would start the same road again.
+    auto once = [context = QPointer<QObject>(context), handler, done = std::make_shared<bool>(false)] {
+        if (*done || !context)
+            return;
+        *done = true;
+        QMetaObject::invokeMethod(context, handler, Qt::QueuedConnection);
+    };
+
+    // Log-off and shutdown: Windows asks every program with a window first
+    // (WM_QUERYENDSESSION), which Qt hands on as commitDataRequest.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::commitDataRequest, context, [once](QSessionManager &) { once(); });
+        auto *filter = new ThreadCloseFilter(once);
+        app->installNativeEventFilter(filter);
+        QObject::connect(context, &QObject::destroyed, app, [app, filter] {
+            app->removeNativeEventFilter(filter);
+            delete filter;
+        });
+    }
+}
 
 } // namespace Platform

@@ -117,6 +117,11 @@ void LoginDialogWindow::applyFonts()
     // The bundled file's family is "Quicksand"; the forms ask for the
     // family by its medium name, so map it rather than fall back to another face.
     QFont::insertSubstitution(QStringLiteral("Quicksand Medium"), QStringLiteral("Quicksand"));
+    // The title and the tagline ask for "Levenim MT", which few machines have
+    // (Windows without Office lacks it, and so do Wine and Linux). Where it
+    // is missing they use the bundled Quicksand, not whatever the system
+    // happens to pick.
+    QFont::insertSubstitution(QStringLiteral("Levenim MT"), QStringLiteral("Quicksand"));
     // Weight 3 on Qt's 0..99 scale.
     const QFont font(QStringLiteral("Quicksand Medium"), 12, 3, false);
     const QList<QWidget *> widgets {

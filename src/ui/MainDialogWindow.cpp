@@ -343,6 +343,12 @@ void MainDialogWindow::setSwitch(bool &option, QStackedWidget *switchPages, bool
     emit saveSettingsAction();
 }
 
+void MainDialogWindow::showAutorun(bool registered)
+{
+    autorunEnabled = registered;
+    ui->stackedWidgetAutorun->setCurrentIndex(registered ? 0 : 1);
+}
+
 void MainDialogWindow::on_pushButtonEnableAutorun_clicked()
 {
     setSwitch(autorunEnabled, ui->stackedWidgetAutorun, true);

@@ -37,6 +37,8 @@ public:
     explicit MainDialogWindow(QWidget *parent = nullptr);
     ~MainDialogWindow() override;
 
+    // Sets the autorun switch without saving anything.
+    void showAutorun(bool registered);
     void setupWindow(const StartupData &startupData, const LoginData &loginData, const AccessFlags &flags, bool autorun,
                      bool trayIcon, bool setDns, const QString &lastServerHost);
     void setBlockerMessage(const QString &text);

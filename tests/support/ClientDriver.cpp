@@ -12,7 +12,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace ClientDriver {
 
@@ -103,6 +105,10 @@ void startTunnelTraffic(QProcess &ping, int seconds)
 
 double secondsSinceProcessStart()
 {
+#ifdef Q_OS_WIN
+    // Read from /proc, which Windows lacks.
+    return -1;
+#else
     QFile stat(QStringLiteral("/proc/self/stat"));
     QFile uptime(QStringLiteral("/proc/uptime"));
     if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
@@ -113,6 +119,7 @@ double secondsSinceProcessStart()
     const double startTicks = fields.value(19).toDouble();
     const double upSeconds = uptime.readAll().split(' ').value(0).toDouble();
     return upSeconds - startTicks / double(sysconf(_SC_CLK_TCK));
+#endif
 }
 
 long residentKiB()

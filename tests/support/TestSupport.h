@@ -11,4 +11,8 @@ QString devCertDir();
 QString sourceDir();
 QString binaryDir();
 
+// Whether this Windows program runs under Wine (false everywhere else), for
+// the few things Wine's own programs cannot do.
+bool underWine();
+
 } // namespace TestSupport

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,7 @@ private slots:
     void prepareLoginFormReturnsToTheForm();
     void linksOpenTheirAddresses_data();
     void linksOpenTheirAddresses();
+    void missingLevenimFallsBackToQuicksand();
 
 private:
     template<typename T> T *child(const char *name) const
@@ -263,6 +266,19 @@ void tst_LoginDialogWindow::linksOpenTheirAddresses()
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 
     QCOMPARE(catcher.opened, QList<QUrl> {expected});
+}
+
+// The two labels that ask for "Levenim MT" get the bundled Quicksand where
+// that font is missing, on every system alike.
+void tst_LoginDialogWindow::missingLevenimFallsBackToQuicksand()
+{
+    if (QFontDatabase().families().contains(QStringLiteral("Levenim MT")))
+        QSKIP("this machine has Levenim MT");
+    for (const char *name : {"labelAppName", "labelSecureSince"}) {
+        QLabel *label = child<QLabel>(name);
+        QCOMPARE(label->font().family(), QStringLiteral("Levenim MT"));
+        QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("Quicksand"));
+    }
 }
 
 QTEST_MAIN(tst_LoginDialogWindow)

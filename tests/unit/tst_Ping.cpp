@@ -1,5 +1,6 @@
 #include "Ping.h"
 #include "ProbePool.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ public:
             ProbePool::instance()->start([this] {
                 running.release();
                 gate.acquire();
+                left.release();
             });
         }
         running.acquire(threads);
@@ -40,6 +42,8 @@ public:
             return;
         released = true;
         gate.release(threads);
+        // The semaphores must outlive every task still returning from them.
+        left.acquire(threads);
     }
 
 private:
@@ -47,6 +51,7 @@ private:
     bool released = false;
     QSemaphore running;
     QSemaphore gate;
+    QSemaphore left;
 };
 
 // Lets every probe still in the pool finish and delivers its report.
@@ -60,7 +65,7 @@ void waitForCompletion(const QSignalSpy &spy)
 {
     // No deadline of our own: CTest's timeout catches a round that never ends.
     while (spy.isEmpty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTest::qWait(5);
 }
 
 QMap<QString, QString> toMap(const QStringList &pairs)
@@ -159,6 +164,8 @@ private slots:
     {
         QFETCH(QStringList, hosts);
         QFETCH(int, entries);
+        if (TestSupport::underWine() && hosts.join(QString()).contains(QLatin1Char(':')))
+            QSKIP("Wine's ping.exe knows no IPv6 (\"could not find host ::1\")");
 
         Ping ping;
         QSignalSpy spy(&ping, &Ping::pingComplited);
@@ -308,7 +315,7 @@ private slots:
             QSignalSpy spy(&ping, &Ping::pingComplited);
             ping.startPinging(hosts);
             while (ping.pingResults().isEmpty())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                QTest::qWait(5);
             const QMap<QString, QString> reported = ping.pingResults();
             ping.stopPinging();
 

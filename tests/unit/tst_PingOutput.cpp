@@ -143,6 +143,41 @@ private slots:
         QFETCH(bool, accepted);
         QCOMPARE(isProbeableHostName(hostName), accepted);
     }
+
+    // The Windows command line: the three programs by absolute path from the
+    // system folder, however that folder is written, and the host last on
+    // its own.
+    void windowsCommandLine_data()
+    {
+        QTest::addColumn<QString>("systemFolder");
+        QTest::addColumn<QString>("hostName");
+        QTest::addColumn<QString>("folder");
+
+        QTest::newRow("usual") << "C:\\Windows\\system32"
+                               << "127.0.0.1"
+                               << "C:\\Windows\\system32";
+        QTest::newRow("trailing backslash") << "C:\\Windows\\system32\\"
+                                            << "de1.example.net"
+                                            << "C:\\Windows\\system32";
+        QTest::newRow("forward slashes") << "c:/windows/system32"
+                                         << "::1"
+                                         << "c:\\windows\\system32";
+        QTest::newRow("other drive") << "D:\\WINNT\\System32"
+                                     << "10.0.0.1"
+                                     << "D:\\WINNT\\System32";
+    }
+
+    void windowsCommandLine()
+    {
+        QFETCH(QString, systemFolder);
+        QFETCH(QString, hostName);
+        QFETCH(QString, folder);
+
+        QCOMPARE(PingCommand::windowsProgram(systemFolder), folder + "\\cmd.exe");
+        const QStringList expected {
+            "/c", folder + "\\chcp.com 861", "&&", folder + "\\ping.exe", "-n", "2", "-w", "500", hostName};
+        QCOMPARE(PingCommand::windowsArguments(systemFolder, hostName), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PingOutput)

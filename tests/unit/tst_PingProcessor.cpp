@@ -1,6 +1,8 @@
 #include "PingProcessor.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,7 +33,7 @@ Report probe(const QString &hostName)
     });
     QThreadPool::globalInstance()->start(processor, 0);
     while (report.count == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QTest::qWait(5);
     // Anything a second emission would have queued arrives now.
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
@@ -72,6 +74,8 @@ private slots:
     void realPingToLoopback()
     {
         QFETCH(QString, hostName);
+        if (TestSupport::underWine() && hostName.contains(QLatin1Char(':')))
+            QSKIP("Wine's ping.exe knows no IPv6 (\"could not find host ::1\")");
         const Report report = probe(hostName);
         QCOMPARE(report.count, 1);
         QCOMPARE(report.hostName, hostName);
@@ -115,6 +119,10 @@ private slots:
 
     void commandLineAndRefusal()
     {
+#ifdef Q_OS_WIN
+        QSKIP("records its arguments with a shell script; the Windows command line is checked by tst_PingOutput and "
+              "plantedProgramsNeverRun");
+#endif
         QFETCH(QString, hostName);
         QFETCH(bool, started);
         QFETCH(QString, expectedPing);
@@ -154,8 +162,40 @@ private slots:
         }
     }
 
+#ifdef Q_OS_WIN
+    // cmd looks for a command in its current folder and on PATH; programs of
+    // those names planted in both must never run in place of the system's.
+    void plantedProgramsNeverRun()
+    {
+        QTemporaryDir plantDir;
+        QVERIFY(plantDir.isValid());
+        const QString marker = QDir::toNativeSeparators(plantDir.filePath(QStringLiteral("ran")));
+        for (const char *name : {"ping.bat", "ping.cmd", "ping.com", "chcp.bat", "chcp.cmd", "cmd.bat"}) {
+            QFile plant(plantDir.filePath(QLatin1String(name)));
+            QVERIFY(plant.open(QIODevice::WriteOnly));
+            plant.write("@echo " + QByteArray(name) + ">> \"" + marker.toLocal8Bit()
+                        + "\"\r\n@echo Minimum = 1ms, Maximum = 1ms, Average = 777ms\r\n");
+        }
+        const QString savedCurrent = QDir::currentPath();
+        const QByteArray savedPath = qgetenv("PATH");
+        QVERIFY(QDir::setCurrent(plantDir.path()));
+        qputenv("PATH", QDir::toNativeSeparators(plantDir.path()).toLocal8Bit() + ';' + savedPath);
+        const Report report = probe(QStringLiteral("127.0.0.1"));
+        qputenv("PATH", savedPath);
+        QDir::setCurrent(savedCurrent);
+
+        QCOMPARE(report.count, 1);
+        QVERIFY2(!QFile::exists(marker), "a planted program ran");
+        QVERIFY2(report.hostPing != QStringLiteral("777ms") && report.hostPing != QStringLiteral("999ms"),
+                 qPrintable(report.hostPing));
+    }
+#endif
+
     void programMissing()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the Windows probe runs its programs by absolute path from the system folder, so PATH plays no part");
+#endif
         // With no ping program to be found the probe still reports once.
         QTemporaryDir emptyDir;
         const QByteArray saved = qgetenv("PATH");

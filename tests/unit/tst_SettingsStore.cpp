@@ -1,4 +1,9 @@
+#include "Platform.h"
 #include "SettingsStore.h"
+
+#ifdef Q_OS_WIN
+#include "AutorunRegistry_win.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,18 +26,33 @@ class tst_SettingsStore : public QObject
             + QStringLiteral("/autostart/velmora.desktop");
     }
 
+#ifdef Q_OS_WIN
+    static QString runKey(const char *root)
+    {
+        return QLatin1String(root) + QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    }
+#endif
+
 private slots:
     void initTestCase()
     {
-        // The harness gives every test its own configuration folder.
+#ifndef Q_OS_WIN
+        // The harness gives every test its own configuration folder (on
+        // Windows the settings are in the registry of the run's own prefix).
         QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+#endif
         QCoreApplication::setApplicationName(app);
     }
 
     void init()
     {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, org, app).clear();
+#ifdef Q_OS_WIN
+        for (const char *root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
+            QSettings(runKey(root), QSettings::NativeFormat).remove(app);
+#else
         QFile::remove(autostartFile());
+#endif
     }
 
     void firstRunDefaults()
@@ -108,9 +128,67 @@ private slots:
         QCOMPARE(readMainWindowSetting(LastServer, org, app).toString(), QStringLiteral("de1.example.net"));
     }
 
+#ifdef Q_OS_WIN
     void autorunEntry()
     {
-        writeMainWindowSettings(true, false, true, QString(), org, app);
+        QSettings machine(runKey("HKEY_LOCAL_MACHINE"), QSettings::NativeFormat);
+        QSettings user(runKey("HKEY_CURRENT_USER"), QSettings::NativeFormat);
+
+        QVERIFY(writeMainWindowSettings(true, false, true, QString(), org, app));
+        QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), true);
+        // The program's path in quotes, so a path with blanks cannot start a
+        // shorter one.
+        machine.sync();
+        QCOMPARE(machine.value(app).toString(),
+                 QLatin1Char('"') + QDir::toNativeSeparators(QCoreApplication::applicationFilePath())
+                     + QLatin1Char('"'));
+        user.sync();
+        QVERIFY(!user.contains(app));
+
+        QVERIFY(!writeMainWindowSettings(false, false, true, QString(), org, app));
+        machine.sync();
+        QVERIFY(!machine.contains(app));
+        QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), false);
+    }
+
+    // A value under the current user's Run key counts as on, and turning
+    // autorun off removes it there too.
+    void autorunFoundInUserKey()
+    {
+        QSettings user(runKey("HKEY_CURRENT_USER"), QSettings::NativeFormat);
+        user.setValue(app, QStringLiteral("\"C:\\velmora\\velmora.exe\""));
+        user.sync();
+        QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), true);
+
+        QVERIFY(!writeMainWindowSettings(false, false, true, QString(), org, app));
+        user.sync();
+        QVERIFY(!user.contains(app));
+    }
+
+    // Where the first Run key cannot be written (the machine-wide one without
+    // administrator rights), the value goes to the next one.
+    void autorunFallsBackWhenFirstKeyRefuses()
+    {
+        const wchar_t path[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+        // No key can be opened under a null root, so writing there fails.
+        const QVector<AutorunRegistry::Place> places {{HKEY(nullptr), path}, { HKEY_CURRENT_USER, path }};
+        const QString command = AutorunRegistry::runCommand(QStringLiteral("C:/Program Files/velmora/velmora.exe"));
+        QCOMPARE(command, QStringLiteral("\"C:\\Program Files\\velmora\\velmora.exe\""));
+
+        QVERIFY(AutorunRegistry::write(places, app, command));
+        QSettings user(runKey("HKEY_CURRENT_USER"), QSettings::NativeFormat);
+        QCOMPARE(user.value(app).toString(), command);
+        QVERIFY(AutorunRegistry::exists(places, app));
+        QVERIFY(Platform::autorunEntryExists(app));
+
+        QVERIFY(!AutorunRegistry::write({{ HKEY(nullptr), path }}, app, command));
+        QVERIFY(AutorunRegistry::remove(places, app));
+        QVERIFY(!Platform::autorunEntryExists(app));
+    }
+#else
+    void autorunEntry()
+    {
+        QVERIFY(writeMainWindowSettings(true, false, true, QString(), org, app));
         QVERIFY(QFile::exists(autostartFile()));
         QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), true);
 
@@ -121,14 +199,76 @@ private slots:
         QVERIFY(text.contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
         entry.close();
 
-        writeMainWindowSettings(true, false, true, QString(), org, app);
+        QVERIFY(writeMainWindowSettings(true, false, true, QString(), org, app));
         const QDir autostartDir(QFileInfo(autostartFile()).absolutePath());
         QCOMPARE(autostartDir.entryList(QDir::Files), QStringList {QStringLiteral("velmora.desktop")});
 
-        writeMainWindowSettings(false, false, true, QString(), org, app);
+        QVERIFY(!writeMainWindowSettings(false, false, true, QString(), org, app));
         QVERIFY(!QFile::exists(autostartFile()));
         QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), false);
     }
+
+    // The entry cannot be written (a folder stands where it belongs): the
+    // write reports autorun as off, which the switch then shows.
+    void autorunRefusedReportsOff()
+    {
+        QVERIFY(QDir().mkpath(autostartFile()));
+        QVERIFY(!writeMainWindowSettings(true, false, true, QString(), org, app));
+        QVERIFY(QDir().rmdir(autostartFile()));
+    }
+
+    void desktopEntryExecQuoting_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("exec");
+
+        QTest::newRow("plain") << "/usr/lib/velmora/velmora"
+                               << "\"/usr/lib/velmora/velmora\"";
+        QTest::newRow("blank") << "/opt/my apps/velmora"
+                               << "\"/opt/my apps/velmora\"";
+        QTest::newRow("percent doubled") << "/opt/100%/velmora"
+                                         << "\"/opt/100%%/velmora\"";
+        QTest::newRow("field code look-alike") << "/opt/%f/velmora"
+                                               << "\"/opt/%%f/velmora\"";
+        // A backslash is escaped by the quoting and that again by the string
+        // rules: four in the file for one in the path.
+        QTest::newRow("backslash") << "/opt/a\\b/velmora"
+                                   << "\"/opt/a\\\\\\\\b/velmora\"";
+        QTest::newRow("double quote") << "/opt/a\"b/velmora"
+                                      << "\"/opt/a\\\\\"b/velmora\"";
+        QTest::newRow("dollar and backtick") << "/opt/$x`y`/velmora"
+                                             << "\"/opt/\\\\$x\\\\`y\\\\`/velmora\"";
+        QTest::newRow("newline") << "/opt/a\nb/velmora"
+                                 << "\"/opt/a\\nb/velmora\"";
+    }
+
+    void desktopEntryExecQuoting()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, exec);
+        QCOMPARE(Platform::desktopEntryExec(path), exec);
+    }
+
+    // The settings hold the scrambled password: only the owner may read them,
+    // also when an older version left the file readable by others.
+    void settingsFileIsOwnerOnly()
+    {
+        const QString path = QSettings(QSettings::NativeFormat, QSettings::UserScope, org, app).fileName();
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QFile::remove(path);
+        writeLoginSettings(QStringLiteral("user@example.com"), QStringLiteral("secret"), true, org, app);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
+
+        QVERIFY(
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        writeMainWindowSettings(false, true, true, QString(), org, app);
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        QCOMPARE(readLoginSetting(Password, org, app).toString(), QStringLiteral("secret"));
+    }
+#endif
 
     void otherOrganisationFindsNothing()
     {
@@ -191,9 +331,15 @@ private slots:
         const QString organisation = settingsFolderName(QStringLiteral("../../../../tmp/shared-drop"));
         writeLoginSettings(QStringLiteral("user@example.com"), QStringLiteral("secret"), true, organisation, app);
         const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, app).fileName();
+#ifdef Q_OS_WIN
+        // A key of its own under the user's Software key.
+        Q_UNUSED(configHome);
+        QCOMPARE(file, QStringLiteral("\\HKEY_CURRENT_USER\\Software\\") + organisation + QStringLiteral("\\") + app);
+#else
         QVERIFY2(QFile::exists(file), qPrintable(file));
         QCOMPARE(QFileInfo(file).dir().absolutePath(), QDir(configHome).absoluteFilePath(organisation));
         QCOMPARE(QFileInfo(file).dir().dirName(), organisation);
+#endif
         QCOMPARE(readLoginSetting(UserName, organisation, app).toString(), QStringLiteral("user@example.com"));
         QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, app).clear();
     }

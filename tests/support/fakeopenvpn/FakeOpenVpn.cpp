@@ -44,6 +44,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 QByteArray unescape(const QString &text)
@@ -172,14 +178,22 @@ private:
             std::signal(SIGTERM, SIG_IGN);
             ignoreTerm = true;
         } else if (command == QLatin1String("crash")) {
+#ifdef Q_OS_WIN
+            // What an access violation leaves, without the crash dialog.
+            TerminateProcess(GetCurrentProcess(), 0xC0000005);
+#else
             std::abort();
+#endif
         } else {
             std::fprintf(stderr, "fake-openvpn: unknown step %s\n", qPrintable(command));
             std::exit(2);
         }
     }
 
-    QByteArray timeField() const { return QByteArray::number(QDateTime::currentSecsSinceEpoch()); }
+    QByteArray timeField() const
+    {
+        return QByteArray::number(QDateTime::currentSecsSinceEpoch());
+    }
 
     void record(const QByteArray &line)
     {
@@ -309,6 +323,11 @@ int impostor(quint16 port)
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    // The script's output exactly as written: no "\n" to "\r\n" turning.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--impostor"))
