@@ -3,14 +3,13 @@
 // addresses. The service listens on the demo client's fixed port, so run it
 // in a network namespace of its own:
 //   sh tests/support/in-netns.sh build/bench/signin_table --servers 1000
-// With --exit-during-round it runs the client as a child process, chooses
-// Exit while the latency round is under way and prints how long the process
-// took to end. Prints figures only.
+// With --exit-during-round it runs the client as a child process, closes
+// its main window while the latency round is under way and prints how long
+// the process took to end. Prints figures only.
 #include "AppCore.h"
 #include "ClientDriver.h"
 #include "DevService.h"
 
-#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,20 +41,22 @@ bool pingRunning()
     return false;
 }
 
-bool triggerExit(AppCore &app)
+// Closes the main window with its title-bar button: with the tray option
+// off, as after a fresh sign-in, that ends the application.
+bool closeMainWindow()
 {
-    for (QAction *action : app.findChildren<QAction *>()) {
-        if (action->text() == QLatin1String("Exit")) {
-            action->trigger();
-            return true;
-        }
-    }
-    return false;
+    QWidget *main = ClientDriver::visibleWindow("MainDialogWindow");
+    if (!main)
+        return false;
+    // The window hides itself and asks the controller to quit, so the close
+    // event is not accepted; that is not a failure.
+    main->close();
+    return true;
 }
 
-// Signs in, waits until the round has started its probes and chooses Exit;
-// says "exit" on standard output just before.
-int exitDuringRound(AppCore &app)
+// Signs in, waits until the round has started its probes and closes the
+// main window; says "exit" on standard output just before.
+int exitDuringRound()
 {
     using namespace ClientDriver;
     QWidget *login = waitForWindow("LoginDialogWindow", 60000);
@@ -73,7 +74,7 @@ int exitDuringRound(AppCore &app)
         std::fprintf(stderr, "signin_table: Exit did not end the client within a minute\n");
         std::_Exit(3);
     });
-    return triggerExit(app) ? 0 : 1;
+    return closeMainWindow() ? 0 : 1;
 }
 
 // Runs this program again as the client that exits during the round and
@@ -97,16 +98,16 @@ int timeExitDuringRound(const char *self, int servers)
         }
     }
     if (!exitChosen) {
-        std::fprintf(stderr, "signin_table: the client never chose Exit\n");
+        std::fprintf(stderr, "signin_table: the client never closed its window\n");
         return 1;
     }
     child.waitForFinished(600000);
-    std::printf("servers %d: Exit during the latency round, process ended after %lld ms (exit code %d)\n", servers,
-                static_cast<long long>(timer.elapsed()), child.exitCode());
+    std::printf("servers %d: main window closed during the latency round, process ended after %lld ms (exit code %d)\n",
+                servers, static_cast<long long>(timer.elapsed()), child.exitCode());
     return 0;
 }
 
-int run(AppCore &app, int servers)
+int run(int servers)
 {
     using namespace ClientDriver;
     QWidget *login = waitForWindow("LoginDialogWindow", 60000);
@@ -136,13 +137,13 @@ int run(AppCore &app, int servers)
     std::printf("servers %d: main window after %lld ms, table filled after %lld ms\n", servers,
                 static_cast<long long>(mainShownMs), static_cast<long long>(tableMs));
     std::fflush(stdout);
-    // Figures are in; a client that does not end after Exit must not hold
-    // up a series of runs.
+    // Figures are in; a client that does not end must not hold up a series
+    // of runs.
     QTimer::singleShot(60000, [] {
-        std::fprintf(stderr, "signin_table: Exit did not end the client within a minute\n");
+        std::fprintf(stderr, "signin_table: closing did not end the client within a minute\n");
         std::_Exit(3);
     });
-    return triggerExit(app) ? 0 : 1;
+    return closeMainWindow() ? 0 : 1;
 }
 
 } // namespace
@@ -188,7 +189,7 @@ int main(int argc, char *argv[])
         AppCore app(argc, argv);
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QTimer::singleShot(0, &app, [&] {
-            result = exitChild ? exitDuringRound(app) : run(app, servers);
+            result = exitChild ? exitDuringRound() : run(servers);
             if (result != 0)
                 QCoreApplication::exit(result);
         });

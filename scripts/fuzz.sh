@@ -17,6 +17,10 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
     -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_DEVSERVICE=OFF >/dev/null
 cmake --build "$build" --target velmora_fuzz
 
+# Leaks inside Qt itself are not ours to fix (see the file).
+LSAN_OPTIONS=suppressions=$here/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+export LSAN_OPTIONS
+
 failed=0
 for corpus in "$here"/tests/fuzz/corpus/*/; do
     name=$(basename "$corpus")

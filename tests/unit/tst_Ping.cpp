@@ -16,7 +16,7 @@
 
 namespace {
 
-// Keeps every thread of the global pool busy until released, so probes the
+// Keeps every thread of the probes' pool busy until released, so probes the
 // coordinator dispatches wait in the pool's queue and the test decides when
 // results arrive.
 class BusyPool
