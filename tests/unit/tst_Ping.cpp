@@ -351,6 +351,10 @@ private slots:
     // them and the hosts read "999ms".
     void probesRunUpToTheBoundAtOnce()
     {
+#ifdef Q_OS_WIN
+        QSKIP("The Windows probe runs ping.exe from the system folder by absolute path, so no fake on PATH can "
+              "stand in for it");
+#endif
         const QByteArray bound = QByteArray::number(ProbePool::maxProbesAtOnce);
         FakePing fake("while [ $(wc -l < \"$(dirname \"$0\")/record\") -lt " + bound
                       + " ]; do sleep 0.05; done\n"
@@ -371,6 +375,10 @@ private slots:
     // reads "999ms"; the round still completes.
     void hangingCommandMeetsTheDeadline()
     {
+#ifdef Q_OS_WIN
+        QSKIP("The Windows probe runs ping.exe from the system folder by absolute path, so no fake on PATH can "
+              "stand in for it");
+#endif
         FakePing fake("exec sleep 600");
         Ping ping;
         QSignalSpy spy(&ping, &Ping::pingComplited);
@@ -396,6 +404,10 @@ private slots:
     void stopEndsEveryProbe()
     {
         QFETCH(bool, destroy);
+#ifdef Q_OS_WIN
+        QSKIP("The Windows probe runs ping.exe from the system folder by absolute path, so no fake on PATH can "
+              "stand in for it");
+#endif
         FakePing fake("exec sleep 600");
         const QStringList hosts = loopbackHosts(3 * ProbePool::maxProbesAtOnce);
         auto ping = std::make_unique<Ping>();
