@@ -61,7 +61,7 @@ private:
     QSystemSemaphore lock;
 #else
     // The lock file's descriptor while this process holds it.
-    int lockFd = -1;
+    qintptr lockFd = -1;
 #endif
     std::unique_ptr<QLocalServer> server;
 };

@@ -1,13 +1,12 @@
 #include "RunGuard.h"
 
+#include "SessionLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,11 +46,6 @@ QString privateFolder()
     return isPrivateFolder(folder) ? folder : QString();
 }
 
-int openLockFile(const QString &path)
-{
-    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-}
-
 QString lockFilePath(const QString &lockKey)
 {
     const QString folder = privateFolder();
@@ -84,14 +78,7 @@ bool RunGuard::anotherInstanceRunning()
     if (lockFd >= 0)
         return false;
     const QString path = lockFilePath(lockKey);
-    if (path.isEmpty())
-        return false;
-    const int fd = openLockFile(path);
-    if (fd < 0)
-        return false;
-    const bool isRunning = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return isRunning;
+    return !path.isEmpty() && SessionLock::isHeld(path);
 }
 
 bool RunGuard::tryToRun()
@@ -103,15 +90,8 @@ bool RunGuard::tryToRun()
     const QString path = lockFilePath(lockKey);
     if (path.isEmpty())
         return false;
-    const int fd = openLockFile(path);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    lockFd = fd;
-    return true;
+    lockFd = SessionLock::hold(path);
+    return lockFd >= 0;
 }
 
 void RunGuard::release()
@@ -119,7 +99,7 @@ void RunGuard::release()
     server.reset();
     if (lockFd >= 0) {
         // The file stays: removing it could let two starts lock two files.
-        ::close(lockFd);
+        SessionLock::release(lockFd);
         lockFd = -1;
     }
 }

@@ -3,10 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
-// Tells whether the folder of a tunnel session still belongs to a running
-// client: the client holds a lock file in it for as long as the session
-// lives, and the system drops that hold when the process ends, however it
-// ends. One implementation per OS (SessionLock_unix.cpp, SessionLock_win.cpp).
+// A lock file held for as long as a process lives: the system drops the
+// hold when the process ends, however it ends. It tells whether a tunnel
+// session's folder still belongs to a running client, and on Linux it is
+// the single-instance guard. One implementation per OS (SessionLock_unix.cpp, SessionLock_win.cpp).
 namespace SessionLock {
 
 // Creates lockPath and holds it. Returns a handle for release(), or -1.

@@ -300,7 +300,7 @@ void NetworkManager::requestFlagImage(const QString &hostname, const QString &ad
     const QUrl url(address, QUrl::TolerantMode);
     // Anything but https would send the service's headers in clear, or open
     // local files and shares; such a flag counts as a failed download.
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    if (!ServiceRequest::isServiceAddress(url)) {
         qCWarning(lcService) << "Flag image address is not https, not fetched:" << address;
         QTimer::singleShot(0, this, [this, hostname, generation] {
             finishFlag(hostname, ServiceData::flagImageFromReply(true, QByteArray()), generation);

@@ -19,4 +19,9 @@ QNetworkRequest make(const QUrl &url)
     return request;
 }
 
+bool isServiceAddress(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
 } // namespace ServiceRequest

@@ -17,4 +17,9 @@ void applyHeaders(QNetworkRequest &request);
 // A request for url (already parsed) with the service headers set.
 QNetworkRequest make(const QUrl &url);
 
+// Whether an address the service hands out may be fetched with those
+// headers: https with a host, nothing else (no clear text, no local or
+// network files).
+bool isServiceAddress(const QUrl &url);
+
 } // namespace ServiceRequest

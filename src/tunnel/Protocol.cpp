@@ -199,7 +199,7 @@ void Protocol::startDownload()
     }
 
     const QUrl url(configUrl, QUrl::TolerantMode);
-    if (!ProtocolConfig::isFetchableAddress(url)) {
+    if (!ServiceRequest::isServiceAddress(url)) {
         // Counts as a failed download; nothing is sent anywhere.
         qCWarning(lcTunnel) << "Configuration address is not https, not fetched";
         const QString refusedUrl = configUrl;

@@ -1,7 +1,5 @@
 #include "ProtocolConfig.h"
 
-#include <QUrl>
-
 namespace ProtocolConfig {
 
 namespace {
@@ -439,11 +437,6 @@ Reading readBlock(const QByteArray &text, int firstLine)
 Verdict check(const QByteArray &text)
 {
     return checkReading(read(text));
-}
-
-bool isFetchableAddress(const QUrl &url)
-{
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
 QByteArray servedText(const QByteArray &body)

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class QUrl;
-
 // The served OpenVPN configuration, read the way OpenVPN reads it, and the
 // one list of directives the client lets through. OpenVPN runs with the
 // rights to change the network, so a directive that loads code, runs a
@@ -61,10 +59,6 @@ Verdict check(const QByteArray &text);
 
 // A configuration is a few kilobytes; a download past this is aborted.
 const qint64 maxDownloadSize = 256 * 1024;
-
-// Whether a configuration may be fetched from this address: https with a
-// host, nothing else (no clear text, no local or network files).
-bool isFetchableAddress(const QUrl &url);
 
 // The served text as the session file holds it: up to the first NUL byte,
 // and the client's own log line on a line of its own at the end.
