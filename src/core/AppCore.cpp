@@ -177,10 +177,9 @@ void AppCore::serverListErrorOccured()
 void AppCore::processStartupReply()
 {
     startupData = networkManager->startupData();
-    const QString corpTitle = startupData[QStringLiteral("corp_title")];
     const QString domain = startupData[QStringLiteral("domain")];
     // It names folders (settings, data), so only a plain name will do.
-    QCoreApplication::setOrganizationName(settingsFolderName(corpTitle));
+    QCoreApplication::setOrganizationName(organisation());
     QCoreApplication::setOrganizationDomain(domain);
     QCoreApplication::setApplicationName(QLatin1String(productName));
 
