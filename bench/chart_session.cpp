@@ -11,9 +11,18 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QXYSeries>
 
+#include <algorithm>
 #include <cstdio>
+#include <time.h>
 
 namespace {
+
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 QByteArray residentMemory()
 {
@@ -52,7 +61,10 @@ int main(int argc, char *argv[])
     quint64 received = 0;
     qint64 second = 0;
 
-    std::printf("%-10s %14s %14s %14s\n", "session", "us per call", "points/series", "VmRSS");
+    // Processor time of this thread besides the wall clock: on a busy machine
+    // a call that was merely preempted shows in the one, not in the other.
+    std::printf("%-10s %12s %12s %12s %14s %12s\n", "session", "us per call", "cpu us/call", "slowest cpu",
+                "points/series", "VmRSS");
     for (qint64 checkpoint : checkpoints) {
         if (checkpoint > hours * 3600)
             break;
@@ -63,19 +75,28 @@ int main(int argc, char *argv[])
             if (second % 600 == 0)
                 app.processEvents(); // let the view paint now and then, as the event loop would
         }
-        QElapsedTimer timer;
-        timer.start();
+        qint64 totalNs = 0;
+        qint64 totalCpuNs = 0;
+        qint64 slowestCpuNs = 0;
         for (; second < checkpoint; ++second) {
             sent += 150000;
             received += 900000;
+            QElapsedTimer timer;
+            timer.start();
+            const qint64 cpuBefore = threadCpuNs();
             window.newStats(start.addSecs(second), sent, received);
+            const qint64 cpuNs = threadCpuNs() - cpuBefore;
+            totalNs += timer.nsecsElapsed();
+            totalCpuNs += cpuNs;
+            slowestCpuNs = std::max(slowestCpuNs, cpuNs);
         }
-        const double perCall = double(timer.nsecsElapsed()) / 1000.0 / measured;
+        const double perCall = double(totalNs) / 1000.0 / measured;
         app.processEvents();
         const QString label = checkpoint < 3600 ? QStringLiteral("%1 min").arg(checkpoint / 60)
                                                 : QStringLiteral("%1 h").arg(checkpoint / 3600);
         const int points = static_cast<const QtCharts::QXYSeries *>(chart->series().first())->count();
-        std::printf("%-10s %14.1f %14d %14s\n", qPrintable(label), perCall, points, residentMemory().constData());
+        std::printf("%-10s %12.1f %12.1f %12.1f %14d %12s\n", qPrintable(label), perCall,
+                    totalCpuNs / 1000.0 / measured, slowestCpuNs / 1000.0, points, residentMemory().constData());
         std::fflush(stdout);
     }
     std::printf("whole run: %.1f s\n", total.elapsed() / 1000.0);

@@ -3,9 +3,7 @@
 #include "PingCommand.h"
 #include "PingHostName.h"
 #include "ProbePool.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
+#include "ProbeRun.h"
 
 PingProcessor::PingProcessor(const QString &hostName, std::shared_ptr<const std::atomic_bool> stop)
     : hostName(hostName)
@@ -27,22 +25,10 @@ void PingProcessor::run()
         return;
     }
 
-    QProcess process;
-    process.setProcessEnvironment(PingCommand::environment());
-    QElapsedTimer clock;
-    clock.start();
-    process.setWorkingDirectory(PingCommand::workingDirectory());
-    process.start(PingCommand::program(), PingCommand::arguments(hostName), QIODevice::ReadWrite);
-    // Short steps, so a stop is seen within moments and the deadline holds
-    // for a command that hangs. A program that could not be started ends the
-    // wait at once; its output is empty and reads as "999ms".
-    while (!process.waitForFinished(50) && process.state() != QProcess::NotRunning) {
-        if (stopRequested() || clock.hasExpired(ProbePool::probeDeadlineMs)) {
-            process.kill();
-            process.waitForFinished(1000);
-            emit finished(hostName, PingCommand::noAverage());
-            return;
-        }
-    }
-    emit finished(hostName, PingCommand::pingText(process.readAllStandardOutput()));
+    const ProbeRun::Result result = ProbeRun::run(PingCommand::program(), PingCommand::arguments(hostName),
+                                                  PingCommand::environment(), PingCommand::workingDirectory(),
+                                                  ProbePool::probeDeadlineMs, [this] { return stopRequested(); });
+    emit finished(hostName,
+                  result.ending == ProbeRun::Ending::Finished ? PingCommand::pingText(result.output)
+                                                              : PingCommand::noAverage());
 }

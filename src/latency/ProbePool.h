@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QThreadPool;
 
 // How latency probes are run. A probe spends nearly all its time waiting for
@@ -8,11 +10,19 @@ class QThreadPool;
 // cores; more probes wait in its queue in dispatch order.
 namespace ProbePool {
 
-// Probes running at once. Each is one ping process here; on Windows it is
-// cmd.exe with its console host and ping.exe. Rounds of loopback hosts on a
-// two-core machine got faster up to 64 and no faster beyond, where starting
-// the processes takes all the processor time.
+// Probes running at once. On Linux each is one ping process, spawned
+// without copying the client (ProbeRun.h); rounds of 1,000 loopback hosts on
+// a two-core machine took 3.8 s with 64 at once, 2.1 s with 128, 1.8 s with
+// 256 and 1.5 s with 512, where starting the processes takes all the
+// processor time; 256 keeps the threads and pipes of a round moderate. On
+// Windows a probe is a console process tree (cmd.exe, its console host,
+// chcp.com and ping.exe), and hundreds of consoles at once can exhaust the
+// desktop heap, so fewer run there.
+#ifdef Q_OS_WIN
 constexpr int maxProbesAtOnce = 64;
+#else
+constexpr int maxProbesAtOnce = 256;
+#endif
 
 // A probe whose command has not ended by then is stopped and reports
 // "999ms", so one slow name or stuck process cannot hold up a round.

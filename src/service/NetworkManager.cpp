@@ -290,6 +290,7 @@ void NetworkManager::onServerListReply(QNetworkReply *reply, int generation)
 
 void NetworkManager::requestFlagImages()
 {
+    flagWaiters.clear();
     for (const ServerRecord &record : qAsConst(currentServerList))
         requestFlagImage(record.value(QStringLiteral("hostname")), record.value(QStringLiteral("image")));
 }
@@ -307,21 +308,33 @@ void NetworkManager::requestFlagImage(const QString &hostname, const QString &ad
         });
         return;
     }
+    // A list of a thousand servers names a few dozen flags: each is fetched
+    // once and serves every server that names it.
+    const QString key = url.toString(QUrl::FullyEncoded);
+    const auto waiting = flagWaiters.find(key);
+    if (waiting != flagWaiters.end()) {
+        waiting->append(hostname);
+        return;
+    }
+    flagWaiters.insert(key, {hostname});
     QNetworkReply *reply = accessManager->get(ServiceRequest::make(url));
     limit(reply, flagSizeLimit);
     connect(reply, &QNetworkReply::finished, reply,
-            [this, hostname, reply, generation] { onFlagImageReply(hostname, reply, generation); });
+            [this, key, reply, generation] { onFlagImageReply(key, reply, generation); });
 }
 
-void NetworkManager::onFlagImageReply(const QString &hostname, QNetworkReply *reply, int generation)
+void NetworkManager::onFlagImageReply(const QString &address, QNetworkReply *reply, int generation)
 {
     reply->deleteLater();
     if (generation != serverListGeneration)
         return;
+    const QStringList hosts = flagWaiters.take(address);
     const bool failed = reply->error() != QNetworkReply::NoError;
     if (failed)
         qCDebug(lcService) << "Flag image request failed:" << reply->error();
-    finishFlag(hostname, ServiceData::flagImageFromReply(failed, failed ? QByteArray() : reply->readAll()), generation);
+    const QPixmap image = ServiceData::flagImageFromReply(failed, failed ? QByteArray() : reply->readAll());
+    for (const QString &hostname : hosts)
+        finishFlag(hostname, image, generation);
 }
 
 void NetworkManager::finishFlag(const QString &hostname, const QPixmap &image, int generation)

@@ -2,6 +2,7 @@
 
 #include "ServiceData.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -10,9 +11,10 @@ class QNetworkReply;
 class QUrl;
 
 // The client of the service API: sends the startup, login, server-list and
-// report requests and one flag-image request per server, and keeps the
-// records built from the replies. Everything runs on the GUI thread; the
-// signals are emitted from the reply handlers there.
+// report requests and one flag-image request per flag address (servers of
+// one country share theirs), and keeps the records built from the replies.
+// Everything runs on the GUI thread; the signals are emitted from the reply
+// handlers there.
 class NetworkManager : public QObject
 {
     Q_OBJECT
@@ -65,7 +67,7 @@ private:
     void onServerListReply(QNetworkReply *reply, int generation);
     void requestFlagImages();
     void requestFlagImage(const QString &hostname, const QString &url);
-    void onFlagImageReply(const QString &hostname, QNetworkReply *reply, int generation);
+    void onFlagImageReply(const QString &address, QNetworkReply *reply, int generation);
     void finishFlag(const QString &hostname, const QPixmap &image, int generation);
     QUrl serviceUrl(const QString &path) const;
 
@@ -74,6 +76,9 @@ private:
     int flagRepliesFinished = 0;
     // Counts server-list requests; replies of an older request are dropped.
     int serverListGeneration = 0;
+    // The current list's flag addresses in flight, each with the host names
+    // waiting for its image.
+    QHash<QString, QStringList> flagWaiters;
     int timeLimitMs;
     QNetworkAccessManager *accessManager = nullptr;
     LoginData currentLoginData;

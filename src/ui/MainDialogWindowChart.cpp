@@ -121,9 +121,12 @@ void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 
     // stays within a few hundred points however long the session runs.
     const int changedFrom = chartHistory.add(x, dSent, dReceived);
     const qint64 firstMs = chartHistory.firstX();
-    const QDateTime axisMin = QDateTime::fromMSecsSinceEpoch(firstMs);
-    const QDateTime axisMax = QDateTime::fromMSecsSinceEpoch(MainWindowRules::timeAxisMaxMs(firstMs, x));
-    const bool axisMoves = timeAxis->min() != axisMin || timeAxis->max() != axisMax;
+    const qint64 axisMaxMs = MainWindowRules::timeAxisMaxMs(firstMs, x);
+    const qint64 lastDrawnMs
+        = qint64(std::max(chartHistory.drawnSent().last().x(), chartHistory.drawnReceived().last().x()));
+    const bool axisMoves
+        = MainWindowRules::timeAxisMustMove(timeAxis->min().toMSecsSinceEpoch(), timeAxis->max().toMSecsSinceEpoch(),
+                                            firstMs, axisMaxMs, lastDrawnMs, chart->plotArea().width());
     {
         // Each change lays a whole line out again. A moving time axis lays
         // both lines out from their current points anyway, so the points
@@ -134,7 +137,7 @@ void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 
         showLine(receivedSeries, chartHistory.drawnReceived(), changedFrom);
     }
     if (axisMoves)
-        timeAxis->setRange(axisMin, axisMax);
+        timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(firstMs), QDateTime::fromMSecsSinceEpoch(axisMaxMs));
     const double valueMax = std::max({10.0, maxSent, maxReceived});
     if (valueAxis->min() != 0.0 || valueAxis->max() != valueMax)
         valueAxis->setRange(0, valueMax);

@@ -84,6 +84,24 @@ qint64 timeAxisMaxMs(qint64 firstMs, qint64 lastMs)
     return std::max(firstMs + 600 * 1000, lastMs);
 }
 
+bool timeAxisMustMove(qint64 shownMinMs, qint64 shownMaxMs, qint64 minMs, qint64 maxMs, qint64 lastDrawnMs,
+                      double plotWidth)
+{
+    if (shownMinMs == minMs && shownMaxMs == maxMs)
+        return false;
+    if (shownMinMs != minMs || maxMs < shownMaxMs || lastDrawnMs > shownMaxMs || maxMs <= minMs)
+        return true;
+    // Time zones differ from UTC by whole minutes, so an "hh:mm" label
+    // changes exactly when its time passes into another minute.
+    const auto minute = [](qint64 ms) { return ms >= 0 ? ms / 60000 : (ms - 59999) / 60000; };
+    if (minute(shownMaxMs) != minute(maxMs)
+        || minute(shownMinMs + (shownMaxMs - shownMinMs) / 2) != minute(minMs + (maxMs - minMs) / 2))
+        return true;
+    // A point at x moves by plotWidth * (x - min) * (1 / (shownMax - min) -
+    // 1 / (max - min)), most at the right end.
+    return plotWidth * double(maxMs - shownMaxMs) / double(maxMs - minMs) >= 0.5;
+}
+
 qint64 chartColumnSeconds(qint64 spanSeconds)
 {
     if (spanSeconds <= chartFullDetailSeconds)

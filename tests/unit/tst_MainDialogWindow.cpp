@@ -581,8 +581,8 @@ private slots:
     }
 
     // An hour of bursty traffic drawn from the chart's bounded lines and,
-    // as before they were bounded, from every point: the two pictures must
-    // look the same.
+    // as before they were bounded, from every point with the time axis
+    // ending at the last one: the two pictures must look the same.
     void longSessionLooksTheSame()
     {
         MainDialogWindow window;
@@ -621,8 +621,12 @@ private slots:
         QCoreApplication::processEvents();
         const QImage bounded = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
+        // The full picture has the time axis exactly at the last sample; the
+        // bounded one may lag behind it by less than a label or half a pixel.
+        auto *timeAxis = qobject_cast<QDateTimeAxis *>(view->chart()->axes(Qt::Horizontal).first());
         sentSeries->replace(allSent);
         receivedSeries->replace(allReceived);
+        timeAxis->setRange(start, start.addSecs(3599));
         QCoreApplication::processEvents();
         const QImage full = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
 

@@ -122,6 +122,46 @@ private slots:
         QCOMPARE(timeAxisMaxMs(1000, 901000), qint64(901000));
     }
 
+    // A session of about an hour on a 220 pixel plot: a second moves a point
+    // by 0.06 pixels, so the axis waits for a label or half a pixel.
+    void timeAxisMove_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("shownMax");
+        QTest::addColumn<qint64>("wantedMax");
+        QTest::addColumn<qint64>("lastDrawn");
+        QTest::addColumn<double>("plotWidth");
+        QTest::addColumn<bool>("moves");
+        const qint64 s = 1700000040000; // a whole minute
+        const qint64 hour = 3600 * 1000;
+        const qint64 h = s + hour;
+        QTest::newRow("shown as wanted") << s << h << h << h << 220.0 << false;
+        QTest::newRow("a second later") << s << h << h + 1000 << h - 5000 << 220.0 << false;
+        QTest::newRow("seven seconds later") << s << h << h + 7000 << h << 220.0 << false;
+        QTest::newRow("half a pixel later") << s << h << h + 8300 << h << 220.0 << true;
+        QTest::newRow("end label changes") << s << h + 59000 << h + 60000 << h << 220.0 << true;
+        // Starting half a minute in, the middle passes a minute while the end does not.
+        const qint64 m = s + 30000 + 61 * 60000;
+        QTest::newRow("middle label changes") << s + 30000 << m - 1000 << m + 1000 << m - 1000 << 220.0 << true;
+        QTest::newRow("drawn point beyond the end") << s << h << h + 1000 << h + 1000 << 220.0 << true;
+        QTest::newRow("clock went back") << s << h + 1000 << h << h << 220.0 << true;
+        QTest::newRow("wider plot") << s << h << h + 7000 << h << 600.0 << true;
+        QTest::newRow("plot not laid out") << s << h << h + 7000 << h << 0.0 << false;
+    }
+
+    void timeAxisMove()
+    {
+        QFETCH(qint64, start);
+        QFETCH(qint64, shownMax);
+        QFETCH(qint64, wantedMax);
+        QFETCH(qint64, lastDrawn);
+        QFETCH(double, plotWidth);
+        QFETCH(bool, moves);
+        QCOMPARE(timeAxisMustMove(start, shownMax, start, wantedMax, lastDrawn, plotWidth), moves);
+        // Another start always moves it.
+        QVERIFY(timeAxisMustMove(start - 1000, shownMax, start, wantedMax, lastDrawn, plotWidth));
+    }
+
     void chartColumns_data()
     {
         QTest::addColumn<qint64>("spanSeconds");

@@ -112,6 +112,7 @@ private slots:
     void recordsSurviveFailures();
     void validJsonWithoutMembersIsNoFailure();
     void threeFlagsInParallelAndCompletionAfterTheLast();
+    void serversSharingAFlagShareOneRequest();
     void recordWithoutImageAddressGetsThePlaceholder();
     void emptyServerListCompletesAtOnce();
     void reportIsSentAndForgotten_data();
@@ -534,6 +535,72 @@ void tst_NetworkManager::threeFlagsInParallelAndCompletionAfterTheLast()
     QCOMPARE(service.requests().size(), 4);
     for (const char *path : {"/img/a.png", "/img/b.png", "/img/c.png"})
         QCOMPARE(service.requests(path).first().method, QString("GET"));
+}
+
+// Servers of one country name the same flag; it is asked for once and every
+// one of them gets it, a failed one too, and the list completes once, after
+// the last of them.
+void tst_NetworkManager::serversSharingAFlagShareOneRequest()
+{
+    DevServiceFixture service;
+    QVERIFY2(service.isRunning(), qPrintable(service.error()));
+    const QString base = service.baseUrl();
+    const QList<QPair<QString, QString>> servers {
+        {"de-1", "/img/de.png"}, {"fr-1", "/img/fr.png"}, {"de-2", "/img/de.png"}, {"xx-1", "/img/xx.png"},
+        {"de-3", "/img/de.png"}, {"xx-2", "/img/xx.png"}, {"de-1", "/img/de.png"}};
+    service.setHandler("/v1/servers", [base, servers](const DevRequest &, DevResponse &response) {
+        QJsonArray list;
+        for (const auto &server : servers) {
+            list << QJsonObject {{"hostname", server.first},
+                                 {"name", server.first},
+                                 {"files", QJsonObject {{"image", base + server.second}}}};
+        }
+        response.body = QJsonDocument(QJsonObject {{"servers", list}}).toJson();
+    });
+    // The German flag is held back until the test has seen the others
+    // complete their servers, so all its servers wait on one reply.
+    auto releaseDe = std::make_shared<std::atomic<bool>>(false);
+    service.setHandler("/img/de.png", [releaseDe](const DevRequest &, DevResponse &response) {
+        for (int wait = 0; wait < 3000 && !*releaseDe; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        response.contentType = "image/png";
+        response.body = png(16, 12, Qt::yellow);
+    });
+    service.setHandler("/img/fr.png", [](const DevRequest &, DevResponse &response) {
+        response.contentType = "image/png";
+        response.body = png(16, 12, Qt::blue);
+    });
+    service.setHandler("/img/xx.png", [](const DevRequest &, DevResponse &response) { response.status = 404; });
+
+    NetworkManager manager(base);
+    Signals spies(&manager);
+    manager.makeServerListRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.flagImages().keys(), (QStringList {"fr-1", "xx-1", "xx-2"}), replyTimeout);
+    QCOMPARE(spies.serverList.count(), 0);
+    *releaseDe = true;
+    QTRY_COMPARE_WITH_TIMEOUT(spies.serverList.count(), 1, replyTimeout);
+    QCOMPARE(spies.total(), 1);
+
+    for (const char *path : {"/img/de.png", "/img/fr.png", "/img/xx.png"})
+        QCOMPARE(service.requests(path).size(), 1);
+    const FlagImages flags = manager.flagImages();
+    QCOMPARE(flags.keys(), (QStringList {"de-1", "de-2", "de-3", "fr-1", "xx-1", "xx-2"}));
+    for (const char *host : {"de-1", "de-2", "de-3"})
+        QCOMPARE(flags.value(host).toImage().pixel(5, 5), QColor(Qt::yellow).rgb());
+    QCOMPARE(flags.value("fr-1").toImage().pixel(5, 5), QColor(Qt::blue).rgb());
+    const QImage placeholder = QPixmap(":/resources/common/images/Flags/UN@2x.png")
+                                   .scaled(32, 24, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                   .toImage();
+    QCOMPARE(flags.value("xx-1").toImage(), placeholder);
+    QCOMPARE(flags.value("xx-2").toImage(), placeholder);
+
+    // The next list asks again: a flag is shared within one list only.
+    service.clearRequests();
+    *releaseDe = true;
+    manager.makeServerListRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(spies.serverList.count(), 2, replyTimeout);
+    for (const char *path : {"/img/de.png", "/img/fr.png", "/img/xx.png"})
+        QCOMPARE(service.requests(path).size(), 1);
 }
 
 void tst_NetworkManager::recordWithoutImageAddressGetsThePlaceholder()

@@ -14,6 +14,12 @@
 
 #include <memory>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Keeps every thread of the probes' pool busy until released, so probes the
@@ -345,30 +351,43 @@ private slots:
         QSKIP("Every stop came after the whole list had been dispatched");
     }
 
-    // Every fake waits until as many fakes as the pool's bound have started,
-    // so the round measures its hosts only if that many probes really run at
-    // the same time; with fewer, the fakes wait until the probe deadline ends
-    // them and the hosts read "999ms".
+    // Every fake records its start and then waits on a lock the test holds,
+    // so the number of fakes started before the test lets go is the number
+    // of probes running at once: it must reach the pool's bound and stay
+    // there. Then the rest of the round runs through.
     void probesRunUpToTheBoundAtOnce()
     {
 #ifdef Q_OS_WIN
         QSKIP("The Windows probe runs ping.exe from the system folder by absolute path, so no fake on PATH can "
               "stand in for it");
-#endif
-        const QByteArray bound = QByteArray::number(ProbePool::maxProbesAtOnce);
-        FakePing fake("while [ $(wc -l < \"$(dirname \"$0\")/record\") -lt " + bound
-                      + " ]; do sleep 0.05; done\n"
+#else
+        QTemporaryDir gateDir;
+        const QByteArray gate = gateDir.filePath(QStringLiteral("gate")).toLocal8Bit();
+        const int gateFd = ::open(gate.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        QVERIFY(gateFd >= 0);
+        QCOMPARE(::flock(gateFd, LOCK_EX), 0);
+        FakePing fake("flock -s '" + gate
+                      + "' true\n"
                         "echo 'rtt min/avg/max/mdev = 1.000/2.000/3.000/0.500 ms'");
-        const QStringList hosts = loopbackHosts(2 * ProbePool::maxProbesAtOnce);
+        const int bound = ProbePool::maxProbesAtOnce;
+        const QStringList hosts = loopbackHosts(2 * bound);
         Ping ping;
         QSignalSpy spy(&ping, &Ping::pingComplited);
         ping.startPinging(hosts);
+        // Well within the probe deadline, which would end the waiting fakes
+        // and let more start.
+        QTRY_COMPARE_WITH_TIMEOUT(fake.started().size(), bound, ProbePool::probeDeadlineMs / 2);
+        QTest::qWait(200);
+        QCOMPARE(fake.started().size(), bound);
+        ::close(gateFd);
+
         waitForCompletion(spy);
         const QMap<QString, QString> results = ping.pingResults();
         QCOMPARE(results.size(), hosts.size());
         for (const QString &host : hosts)
             QCOMPARE(results.value(host), QStringLiteral("2ms"));
         QCOMPARE(fake.started().size(), hosts.size());
+#endif
     }
 
     // A command that never ends is ended at the probe deadline and its host

@@ -1,4 +1,5 @@
 #include "PingProcessor.h"
+#include "ProbePool.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <thread>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -188,6 +200,104 @@ private slots:
         QVERIFY2(!QFile::exists(marker), "a planted program ran");
         QVERIFY2(report.hostPing != QStringLiteral("777ms") && report.hostPing != QStringLiteral("999ms"),
                  qPrintable(report.hostPing));
+    }
+#endif
+
+#ifndef Q_OS_WIN
+    // The command gets its output pipe and nothing else of the client's: no
+    // descriptor, not even one opened without close-on-exec, stdin and
+    // stderr on /dev/null, and no blocked or ignored signals. The fake holds
+    // still on a lock the test owns while the test looks at it.
+    void commandGetsNothingElseOfTheClient()
+    {
+        QTemporaryDir binDir;
+        QVERIFY(binDir.isValid());
+        const QByteArray gate = binDir.filePath(QStringLiteral("gate")).toLocal8Bit();
+        const QString record = binDir.filePath(QStringLiteral("record"));
+        const QString script = binDir.filePath(QStringLiteral("ping"));
+        const int gateFd = ::open(gate.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        QVERIFY(gateFd >= 0);
+        QCOMPARE(::flock(gateFd, LOCK_EX), 0);
+        const QByteArray strayPath = binDir.filePath(QStringLiteral("stray")).toLocal8Bit();
+        const int stray = ::open(strayPath.constData(), O_CREAT | O_RDWR, 0600);
+        QVERIFY(stray >= 0);
+        QFile fake(script);
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        const QByteArray recordPath = record.toLocal8Bit();
+        fake.write("#!/bin/sh\necho $$ > '" + recordPath + ".new' && mv '" + recordPath + ".new' '" + recordPath
+                   + "'\nflock -s '" + gate + "' true\necho 'rtt min/avg/max/mdev = 1.000/2.000/3.000/0.500 ms'\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        // The probe's thread starts with a signal blocked, and the process
+        // ignores another.
+        sigset_t blocked;
+        sigset_t savedMask;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &blocked, &savedMask);
+        struct sigaction ignore
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction savedPipe
+        {
+        };
+        sigaction(SIGPIPE, &ignore, &savedPipe);
+        QString result;
+        PathOverride path(binDir.path());
+        std::thread prober([&result] {
+            PingProcessor processor(QStringLiteral("127.0.0.1"));
+            processor.setAutoDelete(false);
+            QObject::connect(&processor, &PingProcessor::finished,
+                             [&result](const QString &, const QString &ping) { result = ping; });
+            processor.run();
+        });
+        pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+
+        QMap<int, QString> targets;
+        QStringList signalLines;
+        // Well within the probe deadline, which would end the fake.
+        const bool seen = QTest::qWaitFor([&] { return QFile::exists(record); }, ProbePool::probeDeadlineMs / 2);
+        if (seen) {
+            QFile pidFile(record);
+            pidFile.open(QIODevice::ReadOnly);
+            const QString pid = QString::fromLatin1(pidFile.readAll().trimmed());
+            const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+            for (const QString &fd : QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+                char target[4096];
+                const ssize_t length = ::readlink(QString(fdDir + QLatin1Char('/') + fd).toLocal8Bit().constData(),
+                                                  target, sizeof target);
+                targets.insert(fd.toInt(), QString::fromLocal8Bit(target, int(std::max<ssize_t>(length, 0))));
+            }
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            status.open(QIODevice::ReadOnly);
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("SigBlk:") || line.startsWith("SigIgn:"))
+                    signalLines << QString::fromLatin1(line.simplified());
+            }
+        }
+        ::close(gateFd);
+        prober.join();
+        sigaction(SIGPIPE, &savedPipe, nullptr);
+        ::close(stray);
+
+        QVERIFY2(seen, "the fake did not start");
+        QCOMPARE(result, QStringLiteral("2ms"));
+        QCOMPARE(targets.value(0), QStringLiteral("/dev/null"));
+        QVERIFY2(targets.value(1).startsWith(QStringLiteral("pipe:")), qPrintable(targets.value(1)));
+        QCOMPARE(targets.value(2), QStringLiteral("/dev/null"));
+        // Beyond those, only the shell's own hold on its script.
+        for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+            if (it.key() > 2)
+                QCOMPARE(it.value(), script);
+        }
+        QCOMPARE(signalLines.size(), 2);
+        QCOMPARE(signalLines.at(0), QStringLiteral("SigBlk: 0000000000000000"));
+        // Signals 32 and 33 belong to the C library's threads, which leaves
+        // them ignored across posix_spawn; no program may use them.
+        const quint64 ignored = signalLines.at(1).section(QLatin1Char(' '), 1).toULongLong(nullptr, 16);
+        QCOMPARE(ignored & ~(quint64(3) << 31), quint64(0));
     }
 #endif
 
