@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -56,15 +57,17 @@ int main(int argc, char *argv[])
     const QtCharts::QChart *chart = window.findChild<QtCharts::QChartView *>()->chart();
     QElapsedTimer total;
     total.start();
-    const int measured = 50; // calls averaged at each checkpoint
+    // Calls averaged at each checkpoint: one minute of samples, so the
+    // minute labels of the time axis change once in each window.
+    const int measured = 60;
     quint64 sent = 0;
     quint64 received = 0;
     qint64 second = 0;
 
     // Processor time of this thread besides the wall clock: on a busy machine
     // a call that was merely preempted shows in the one, not in the other.
-    std::printf("%-10s %12s %12s %12s %14s %12s\n", "session", "us per call", "cpu us/call", "slowest cpu",
-                "points/series", "VmRSS");
+    std::printf("%-10s %12s %12s %12s %12s %14s %12s\n", "session", "us per call", "cpu us/call", "median cpu",
+                "slowest cpu", "points/series", "VmRSS");
     for (qint64 checkpoint : checkpoints) {
         if (checkpoint > hours * 3600)
             break;
@@ -78,6 +81,7 @@ int main(int argc, char *argv[])
         qint64 totalNs = 0;
         qint64 totalCpuNs = 0;
         qint64 slowestCpuNs = 0;
+        std::vector<qint64> cpuTimes;
         for (; second < checkpoint; ++second) {
             sent += 150000;
             received += 900000;
@@ -89,14 +93,17 @@ int main(int argc, char *argv[])
             totalNs += timer.nsecsElapsed();
             totalCpuNs += cpuNs;
             slowestCpuNs = std::max(slowestCpuNs, cpuNs);
+            cpuTimes.push_back(cpuNs);
         }
         const double perCall = double(totalNs) / 1000.0 / measured;
+        std::sort(cpuTimes.begin(), cpuTimes.end());
         app.processEvents();
         const QString label = checkpoint < 3600 ? QStringLiteral("%1 min").arg(checkpoint / 60)
                                                 : QStringLiteral("%1 h").arg(checkpoint / 3600);
         const int points = static_cast<const QtCharts::QXYSeries *>(chart->series().first())->count();
-        std::printf("%-10s %12.1f %12.1f %12.1f %14d %12s\n", qPrintable(label), perCall,
-                    totalCpuNs / 1000.0 / measured, slowestCpuNs / 1000.0, points, residentMemory().constData());
+        std::printf("%-10s %12.1f %12.1f %12.1f %12.1f %14d %12s\n", qPrintable(label), perCall,
+                    totalCpuNs / 1000.0 / measured, cpuTimes.at(cpuTimes.size() / 2) / 1000.0, slowestCpuNs / 1000.0,
+                    points, residentMemory().constData());
         std::fflush(stdout);
     }
     std::printf("whole run: %.1f s\n", total.elapsed() / 1000.0);
