@@ -3,9 +3,19 @@
 # Windows build gets a copy named openvpn.exe instead.
 function(velmora_openvpn_beside target program)
     if(WIN32)
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/openvpn
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${program} $<TARGET_FILE_DIR:${target}>/openvpn/openvpn.exe)
+        # A copy goes stale, unlike a link: it is remade whenever the
+        # program changes, not only when the target is linked again.
+        get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+        if(NOT dir)
+            set(dir ${CMAKE_CURRENT_BINARY_DIR})
+        endif()
+        set(copy ${dir}/openvpn/openvpn.exe)
+        add_custom_command(OUTPUT ${copy}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/openvpn
+            COMMAND ${CMAKE_COMMAND} -E copy ${program} ${copy}
+            DEPENDS ${program})
+        add_custom_target(${target}_openvpn DEPENDS ${copy})
+        add_dependencies(${target} ${target}_openvpn)
     else()
         add_custom_command(TARGET ${target} POST_BUILD
             COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/openvpn

@@ -146,9 +146,20 @@ QByteArray DevService::signature(const QByteArray &data, const QString &keyFile)
     return result;
 }
 
+#ifdef VELMORA_DEV_INSTALLER_PROGRAM
+// The Windows program of installer/DevInstaller.cpp, embedded by the build.
+extern const unsigned char velmoraDevInstallerProgram[];
+extern const std::size_t velmoraDevInstallerProgramSize;
+#endif
+
 QByteArray DevService::installerBody(bool slow)
 {
+#ifdef VELMORA_DEV_INSTALLER_PROGRAM
+    // Leaves velmora_installer.ran beside itself, like the script below.
+    QByteArray body(reinterpret_cast<const char *>(velmoraDevInstallerProgram), int(velmoraDevInstallerProgramSize));
+#else
     QByteArray body = "#!/bin/sh\necho ran > \"$(dirname \"$0\")/velmora_installer.ran\"\n";
+#endif
     if (slow) {
         // Padding, so the slow download takes long enough to be cancelled.
         while (body.size() < 4096)

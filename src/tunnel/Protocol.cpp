@@ -107,6 +107,10 @@ Protocol::~Protocol()
         stopProcess(stopping);
         delete stopping;
     }
+    // The files before their folder: on Windows a temporary file keeps its
+    // handle open until deleted, and the folder cannot go while it does.
+    delete authFile;
+    delete configFile;
     if (sessionLock != -1)
         SessionLock::release(sessionLock);
     delete sessionFolder;

@@ -24,6 +24,7 @@ const int managementRetryPause = 1000;
 const int processWatchPause = 50;
 const int managementCloseTimeout = 30000;
 const int portProbeTimeout = 1000;
+const int processEndWait = 1000;
 
 bool channelConnected(const QIODevice *channel)
 {
@@ -311,7 +312,14 @@ void Protocol::handleState(const QStringList &fields)
 
 void Protocol::managementClosed()
 {
-    // OpenVPN closes its end only when it is going away.
+    if (!process || releasing)
+        return;
+    // OpenVPN closes its end only when it is going away. Which of the two
+    // the client hears of first is up to the system; waiting a moment for
+    // the process lets its own ending (a crash, an exit) be the one
+    // reported, as when the process is seen first.
+    if (process->state() != QProcess::NotRunning)
+        process->waitForFinished(processEndWait);
     if (process && !releasing)
         release(endingReasonFromLog());
 }

@@ -1,6 +1,9 @@
 # The fake OpenVPN program of the tunnel driver's unit tests.
 add_executable(velmora_fake_openvpn ${CMAKE_CURRENT_LIST_DIR}/fakeopenvpn/FakeOpenVpn.cpp)
 target_link_libraries(velmora_fake_openvpn PRIVATE Qt5::Core Qt5::Network)
+if(WIN32)
+    target_link_libraries(velmora_fake_openvpn PRIVATE ws2_32)
+endif()
 velmora_warnings(velmora_fake_openvpn)
 
 # velmora_add_openvpn_test(NAME SOURCE): a test executable that runs sessions

@@ -285,7 +285,12 @@ void tst_DevService::installerPathFollowsTheStartupDomain()
     const Answer installer
         = wait(manager.get(serviceRequest(service.baseUrl() + QString("/%1/%2_installer.exe").arg(d, d))));
     QCOMPARE(installer.status, 200);
+#ifdef Q_OS_WIN
+    // A Windows program, which is all a Windows client can start.
+    QVERIFY(installer.body.startsWith("MZ"));
+#else
     QVERIFY(installer.body.startsWith("#!/bin/sh\n"));
+#endif
     QVERIFY(installer.body.contains("velmora_installer.ran"));
 
     // The detached signature beside it verifies with the key velmora-demo trusts.

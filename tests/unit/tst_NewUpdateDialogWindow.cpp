@@ -17,8 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,12 +32,15 @@ struct StartedInstaller
 {
     QString path;
     QByteArray content;
+    bool folderIsLink = true;
+#ifndef Q_OS_WIN
     mode_t fileMode = 0;
     mode_t folderMode = 0;
     uid_t folderOwner = 0;
-    bool folderIsLink = true;
+#endif
 };
 
+#ifndef Q_OS_WIN
 mode_t modeOf(const QString &path, uid_t *owner = nullptr, bool *isLink = nullptr)
 {
     struct stat info = {};
@@ -46,6 +51,18 @@ mode_t modeOf(const QString &path, uid_t *owner = nullptr, bool *isLink = nullpt
     if (isLink)
         *isLink = S_ISLNK(info.st_mode);
     return info.st_mode & 07777;
+}
+#endif
+
+// Points the temporary folder, where the private downloads go, at path.
+void setTempFolder(const QByteArray &path)
+{
+    qputenv("TMPDIR", path);
+#ifdef Q_OS_WIN
+    // Windows reads its temporary folder from these.
+    qputenv("TMP", path);
+    qputenv("TEMP", path);
+#endif
 }
 
 QByteArray otherKeyFile()
@@ -92,6 +109,10 @@ private:
 
     QString originalDir;
     QByteArray originalTmpDir;
+#ifdef Q_OS_WIN
+    QByteArray originalTmp;
+    QByteArray originalTemp;
+#endif
     QTemporaryDir *workDir = nullptr;
     QTemporaryDir *tempRoot = nullptr;
     DevServiceFixture *service = nullptr;
@@ -106,6 +127,10 @@ void tst_NewUpdateDialogWindow::initTestCase()
     QSslConfiguration::setDefaultConfiguration(tls);
     originalDir = QDir::currentPath();
     originalTmpDir = qgetenv("TMPDIR");
+#ifdef Q_OS_WIN
+    originalTmp = qgetenv("TMP");
+    originalTemp = qgetenv("TEMP");
+#endif
     QCOMPARE(BuildConfig::installerPublicKey().size(), 32);
 }
 
@@ -118,7 +143,7 @@ void tst_NewUpdateDialogWindow::init()
     QVERIFY(workDir->isValid());
     QVERIFY(tempRoot->isValid());
     QVERIFY(QDir::setCurrent(workDir->path()));
-    qputenv("TMPDIR", QFile::encodeName(tempRoot->path()));
+    setTempFolder(QFile::encodeName(QDir::toNativeSeparators(tempRoot->path())));
 
     started.clear();
     Platform::setInstallerStarter([this](const QString &path) {
@@ -127,8 +152,13 @@ void tst_NewUpdateDialogWindow::init()
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             seen.content = file.readAll();
+#ifdef Q_OS_WIN
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        seen.folderIsLink = folder.isSymLink() || folder.isJunction();
+#else
         seen.fileMode = modeOf(path);
         seen.folderMode = modeOf(QFileInfo(path).absolutePath(), &seen.folderOwner, &seen.folderIsLink);
+#endif
         started << seen;
         return true;
     });
@@ -153,6 +183,10 @@ void tst_NewUpdateDialogWindow::cleanup()
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", originalTmpDir);
+#ifdef Q_OS_WIN
+    qputenv("TMP", originalTmp);
+    qputenv("TEMP", originalTemp);
+#endif
     delete workDir;
     workDir = nullptr;
     delete tempRoot;
@@ -293,7 +327,7 @@ void tst_NewUpdateDialogWindow::onlyAGenuineInstallerStarts()
         const QString blocked = tempRoot->filePath(QStringLiteral("not-a-folder"));
         QFile file(blocked);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        qputenv("TMPDIR", QFile::encodeName(blocked));
+        setTempFolder(QFile::encodeName(QDir::toNativeSeparators(blocked)));
     }
 
     // Someone else's program prepared where the installer used to land.
@@ -351,9 +385,13 @@ void tst_NewUpdateDialogWindow::startedInstallerLivesInAPrivateFolder()
     QCOMPARE(QFileInfo(file.absolutePath()).dir().absolutePath(), QDir(tempRoot->path()).absolutePath());
     QVERIFY(file.absolutePath() != QDir(workDir->path()).absolutePath());
     QVERIFY(!seen.folderIsLink);
+#ifndef Q_OS_WIN
+    // Windows keeps no POSIX owner or mode bits: there the folder lies in
+    // the user's own temporary folder inside the profile.
     QCOMPARE(seen.folderOwner, ::geteuid());
     QCOMPARE(seen.folderMode, mode_t(0700));
     QCOMPARE(seen.fileMode & 077, mode_t(0));
+#endif
 
     // Both downloads carry the service headers.
     const QList<DevRequest> requests
@@ -391,7 +429,13 @@ void tst_NewUpdateDialogWindow::verifiedInstallerRunsFromItsFolder()
     const QDir folder(tempRoot->filePath(downloadFolders().first()));
     QTRY_VERIFY(folder.exists(QStringLiteral("velmora_installer.ran")));
     QVERIFY(!QFile::exists(QDir(workDir->path()).filePath(QStringLiteral("velmora_installer.ran"))));
+#ifndef Q_OS_WIN
+    // Made runnable for its owner only; Windows starts it as it is.
     QCOMPARE(modeOf(folder.filePath(QStringLiteral("velmora_installer.exe"))), mode_t(0700));
+#endif
+    // Gone once the installer has ended: Windows keeps the folder a
+    // running program works in.
+    QTRY_VERIFY(tempRoot->remove());
 }
 
 void tst_NewUpdateDialogWindow::cancelDuringDownloadAbortsAndCloses_data()

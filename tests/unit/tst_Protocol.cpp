@@ -3,6 +3,7 @@
 // configuration.
 #include "BuildConfig.h"
 #include "DevServiceFixture.h"
+#include "ManagementChannel.h"
 #include "Protocol.h"
 #include "SessionLock.h"
 
@@ -11,8 +12,12 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -54,7 +59,26 @@ struct Record
 
 bool processExists(qint64 pid)
 {
+#ifdef Q_OS_WIN
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process)
+        return false;
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
+#else
     return ::kill(pid_t(pid), 0) == 0;
+#endif
+}
+
+// The fake OpenVPN, where the client looks for the real one.
+QString fakeProgram()
+{
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn.exe");
+#else
+    return QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
+#endif
 }
 
 // Where OpenVPN (and the fake) write openvpn.log: the per-user data folder.
@@ -63,6 +87,7 @@ QString dataLog()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
 }
 
+#ifndef Q_OS_WIN
 int fileMode(const QString &path)
 {
     struct stat info = {};
@@ -70,6 +95,7 @@ int fileMode(const QString &path)
         return -1;
     return int(info.st_mode & 07777);
 }
+#endif
 
 } // namespace
 
@@ -102,6 +128,7 @@ private slots:
     void startConnectionWhileConnected();
     void disconnectKillsStubbornProgram();
     void orderlyStop();
+    void driverDeletedDuringSession();
     void releaseFromInsideNotification();
     void downloadThroughService();
     void credentialsRefused_data();
@@ -151,13 +178,18 @@ static const QStringList upSteps = {QStringLiteral("listen"), QStringLiteral("wa
 
 void tst_Protocol::initTestCase()
 {
-    const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
+    const QString program = fakeProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     // Session folders of this run only, whatever else runs on the machine;
     // a watch on the folder sees only the driver.
     privateTemp = new QTemporaryDir;
     QVERIFY(privateTemp->isValid());
     qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
+#ifdef Q_OS_WIN
+    // Windows reads its temporary folder from these.
+    qputenv("TMP", QFile::encodeName(QDir::toNativeSeparators(privateTemp->path())));
+    qputenv("TEMP", QFile::encodeName(QDir::toNativeSeparators(privateTemp->path())));
+#endif
     QCOMPARE(QDir::tempPath(), QDir(privateTemp->path()).canonicalPath());
     qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
@@ -175,6 +207,8 @@ void tst_Protocol::cleanupTestCase()
 {
     delete service;
     service = nullptr;
+    // Windows cannot remove the current folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
     delete privateTemp;
     privateTemp = nullptr;
 }
@@ -391,8 +425,9 @@ void tst_Protocol::byteCounts()
         QCOMPARE(args.at(2).value<quint64>(), expected.at(i).second);
     }
     // Greeting, two command replies, "END", the blank line and the reply
-    // without comma are not reports (the reply to "state" is a state).
-    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("Wrong line format")), 6);
+    // without comma are not reports (the reply to "state" is a state); on
+    // the TCP road so is the password prompt with its answer.
+    QCOMPARE(countLog(QtWarningMsg, QStringLiteral("Wrong line format")), ManagementChannel::usesLocalSocket() ? 6 : 7);
     const Record rec = record();
     protocol.tryToDisconect();
     verifyReleased(rec);
@@ -445,9 +480,15 @@ void tst_Protocol::sessionFiles()
     QVERIFY2(configText.endsWith(configEnd), configText.right(60).constData());
     QVERIFY(!configText.contains("secret"));
     QVERIFY(!configText.contains('\0'));
-    // Only their owner may read them.
+    // Our own handles would keep Windows from deleting them.
+    auth.close();
+    config.close();
+#ifndef Q_OS_WIN
+    // Only their owner may read them. (Windows keeps no mode bits: there
+    // they lie in the user's own temporary folder inside the profile.)
     QCOMPARE(fileMode(rec.authPath), 0600);
     QCOMPARE(fileMode(rec.configPath), 0600);
+#endif
 
     protocol.tryToDisconect();
     verifyReleased(rec);
@@ -455,7 +496,7 @@ void tst_Protocol::sessionFiles()
 
 void tst_Protocol::refusedStart()
 {
-    const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
+    const QString program = fakeProgram();
     const QString aside = program + QLatin1String(".aside");
     QVERIFY(QFile::rename(program, aside));
     struct Restore
@@ -722,6 +763,19 @@ void tst_Protocol::orderlyStop()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
     QVERIFY2(logText.contains("SIGTERM[hard,] received, process exiting"), logText.constData());
+    verifyReleased(rec);
+}
+
+// A driver that goes away with its session up (the client quitting without
+// a disconnect) takes everything of the session with it.
+void tst_Protocol::driverDeletedDuringSession()
+{
+    QScopedPointer<Protocol> protocol(new Protocol);
+    startAndWaitConnected(*protocol, upSteps);
+    const Record rec = record();
+    QCOMPARE(rec.pids.size(), 1);
+    QVERIFY(QFile::exists(rec.authPath));
+    protocol.reset();
     verifyReleased(rec);
 }
 
@@ -1026,6 +1080,13 @@ void tst_Protocol::managementPortTaken()
 {
     QFETCH(QString, address);
     QFETCH(bool, localSocket);
+#ifdef Q_OS_WIN
+    // The client's own listening socket, with the kernel's word on who
+    // connected, is the Linux road; Windows has no such peer check and
+    // gives OpenVPN loopback TCP with a password.
+    if (localSocket)
+        QSKIP("the local-socket road is Linux's");
+#endif
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress(address), 60505));
 
@@ -1065,13 +1126,22 @@ void tst_Protocol::managementEndpoint_data()
 void tst_Protocol::managementEndpoint()
 {
     QFETCH(bool, localSocket);
+#ifdef Q_OS_WIN
+    // The client's own listening socket, with the kernel's word on who
+    // connected, is the Linux road; Windows has no such peer check and
+    // gives OpenVPN loopback TCP with a password.
+    if (localSocket)
+        QSKIP("the local-socket road is Linux's");
+#endif
     Protocol protocol;
     protocol.useLocalManagementSocket(localSocket);
     startAndWaitConnected(protocol, upSteps + QStringList {"mgmt >BYTECOUNT:1,2\\r\\n"});
     const Record rec = record();
     const QString folder = QFileInfo(rec.authPath).absolutePath();
     QVERIFY(QFileInfo(folder).fileName().startsWith(QLatin1String("velmora-session-")));
+#ifndef Q_OS_WIN
     QCOMPARE(fileMode(folder), 0700);
+#endif
     QCOMPARE(QFileInfo(rec.configPath).absolutePath(), folder);
     if (localSocket) {
         // OpenVPN connects to the client, so it quits once the client's
@@ -1083,10 +1153,15 @@ void tst_Protocol::managementEndpoint()
         const QString passwordFile = folder + QLatin1String("/management.pw");
         QCOMPARE(rec.management, QLatin1String("127.0.0.1 60505 ") + passwordFile);
         QCOMPARE(rec.password, QStringLiteral("yes"));
+#ifndef Q_OS_WIN
+        // (Windows keeps no mode bits: the folder lies in the user's own
+        // temporary folder inside the profile.)
         QCOMPARE(fileMode(passwordFile), 0600);
+#endif
         QFile file(passwordFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString secret = QString::fromLatin1(file.readAll().trimmed());
+        file.close(); // so the release can remove it on Windows
         QVERIFY(secret.size() >= 32);
         for (const LogEntry &entry : qAsConst(capturedLog))
             QVERIFY2(!entry.text.contains(secret), "the management password reached the log");
@@ -1119,6 +1194,13 @@ void tst_Protocol::impostorOnManagementPort()
     QFETCH(bool, localSocket);
     QFETCH(QStringList, steps);
     QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+    // The client's own listening socket, with the kernel's word on who
+    // connected, is the Linux road; Windows has no such peer check and
+    // gives OpenVPN loopback TCP with a password.
+    if (localSocket)
+        QSKIP("the local-socket road is Linux's");
+#endif
     Protocol protocol;
     protocol.useLocalManagementSocket(localSocket);
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
@@ -1363,7 +1445,11 @@ void tst_Protocol::logPlace()
     protocol.tryToDisconect();
     verifyReleased(rec);
 
+#ifndef Q_OS_WIN
+    // (Windows keeps no mode bits: the data folder lies in the user's own
+    // profile.)
     QCOMPARE(fileMode(folder), 0700);
+#endif
     QFile log(dataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();

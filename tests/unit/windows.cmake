@@ -1,11 +1,6 @@
 velmora_add_test(tst_Artwork SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_Artwork.cpp LABELS unit)
 velmora_add_test(tst_LoginDialogWindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_LoginDialogWindow.cpp LABELS gui)
-if(WIN32)
-    velmora_left_out_on_windows(tst_NewUpdateDialogWindow
-        "not ported yet: it checks the download folder's POSIX owner and mode (lstat, geteuid)")
-else()
-    velmora_add_test(tst_NewUpdateDialogWindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_NewUpdateDialogWindow.cpp LABELS gui)
-endif()
+velmora_add_test(tst_NewUpdateDialogWindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_NewUpdateDialogWindow.cpp LABELS gui)
 
 # A resource file that puts something that is no animation where the
 # loading animation belongs; the test registers it at run time.

@@ -55,8 +55,11 @@
 #include <fcntl.h>
 
 #ifdef Q_OS_WIN
-#include <io.h>
+// clang-format off
+#include <winsock2.h>
 #include <windows.h>
+// clang-format on
+#include <io.h>
 #else
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -65,6 +68,22 @@
 #endif
 
 namespace {
+
+// Windows names the owner of every listener in its table of TCP sockets,
+// which the client checks. Wine 8 keeps a socket's Unix descriptor in its
+// server process and can name the owner only while the owning process
+// holds a copy; asking for an option hands this process one. On Windows
+// itself nothing changes.
+void showAsListenerOwner(const QTcpServer &server)
+{
+#ifdef Q_OS_WIN
+    int value = 0;
+    int size = sizeof value;
+    ::getsockopt(SOCKET(server.socketDescriptor()), SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<char *>(&value), &size);
+#else
+    Q_UNUSED(server)
+#endif
+}
 
 QByteArray unescape(const QString &text)
 {
@@ -176,6 +195,8 @@ private:
                 std::fprintf(stderr, "fake-openvpn: cannot listen on %u %s\n", unsigned(port), qPrintable(socketPath));
                 std::exit(1);
             }
+            if (socketPath.isEmpty())
+                showAsListenerOwner(server);
         } else if (command == QLatin1String("impostor") && managementClient) {
             localImpostor();
         } else if (command == QLatin1String("impostor")) {
@@ -413,6 +434,7 @@ int impostor(quint16 port)
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, port))
         return 1;
+    showAsListenerOwner(server);
     QObject::connect(&server, &QTcpServer::newConnection, [&server] {
         QTcpSocket *socket = server.nextPendingConnection();
         socket->write(">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info\r\n"
