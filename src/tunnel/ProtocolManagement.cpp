@@ -5,6 +5,7 @@
 
 #include "ManagementChannel.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QLocalServer>
@@ -13,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -24,6 +26,7 @@ const int managementRetryPause = 1000;
 const int processWatchPause = 50;
 const int managementCloseTimeout = 30000;
 const int portProbeTimeout = 1000;
+const int portReleaseWait = 2000;
 const int processEndWait = 1000;
 
 bool channelConnected(const QIODevice *channel)
@@ -224,11 +227,19 @@ void Protocol::readManagement()
 
 QString Protocol::managementPortProblem() const
 {
-    // Free means: we can bind it ourselves and nobody answers on it.
+    // Free means: we can bind it ourselves and nobody answers on it. An
+    // OpenVPN that has just ended may not have let go of it yet (Wine frees
+    // a finished program's sockets a moment later), so binding is retried
+    // for a short while before the port counts as taken.
     bool taken = false;
-    {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
         QTcpServer probe;
         taken = !probe.listen(QHostAddress::LocalHost, managementPort);
+        if (!taken || clock.hasExpired(portReleaseWait))
+            break;
+        QThread::msleep(100);
     }
     if (!taken) {
         QTcpSocket probe;

@@ -12,6 +12,10 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -143,6 +147,7 @@ private slots:
     void downloadNeverArrives();
     void managementPortTaken_data();
     void managementPortTaken();
+    void portFreedMomentsLaterIsUsed();
     void managementEndpoint_data();
     void managementEndpoint();
     void impostorOnManagementPort_data();
@@ -1111,6 +1116,33 @@ void tst_Protocol::managementPortTaken()
     QCOMPARE(connectedSpy.count(), 0);
     QVERIFY(!QFile::exists(recordPath)); // nothing was started
     verifyReleased(Record());
+}
+
+// A port still held for a moment, as by an OpenVPN that has just ended, is
+// waited for and then used.
+void tst_Protocol::portFreedMomentsLaterIsUsed()
+{
+    std::promise<void> listening;
+    std::thread holder([&listening] {
+        QTcpServer other;
+        const bool held = other.listen(QHostAddress::LocalHost, 60505);
+        listening.set_value();
+        if (held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    });
+    listening.get_future().wait();
+
+    Protocol protocol;
+    protocol.useLocalManagementSocket(false);
+    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(upSteps));
+    QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
+    holder.join();
+    QCOMPARE(errorSpy.count(), 0);
+    const Record rec = record();
+    protocol.tryToDisconect();
+    verifyReleased(rec);
 }
 
 // The endpoint OpenVPN is given on its command line overrides the served
