@@ -23,6 +23,21 @@
 #include <sys/stat.h>
 #endif
 
+// The client's own listening socket, with the kernel's word on who
+// connected, is the Linux road; Windows has no such peer check and gives
+// OpenVPN loopback TCP with a password.
+#ifdef Q_OS_WIN
+#define SKIP_LOCAL_SOCKET_ROAD_ON_WINDOWS(localSocket)                                                                 \
+    do {                                                                                                               \
+        if (localSocket)                                                                                               \
+            QSKIP("the local-socket road is Linux's");                                                                 \
+    } while (false)
+#else
+#define SKIP_LOCAL_SOCKET_ROAD_ON_WINDOWS(localSocket)                                                                 \
+    do {                                                                                                               \
+    } while (false)
+#endif
+
 namespace {
 
 struct LogEntry
@@ -1085,13 +1100,7 @@ void tst_Protocol::managementPortTaken()
 {
     QFETCH(QString, address);
     QFETCH(bool, localSocket);
-#ifdef Q_OS_WIN
-    // The client's own listening socket, with the kernel's word on who
-    // connected, is the Linux road; Windows has no such peer check and
-    // gives OpenVPN loopback TCP with a password.
-    if (localSocket)
-        QSKIP("the local-socket road is Linux's");
-#endif
+    SKIP_LOCAL_SOCKET_ROAD_ON_WINDOWS(localSocket);
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress(address), 60505));
 
@@ -1158,13 +1167,7 @@ void tst_Protocol::managementEndpoint_data()
 void tst_Protocol::managementEndpoint()
 {
     QFETCH(bool, localSocket);
-#ifdef Q_OS_WIN
-    // The client's own listening socket, with the kernel's word on who
-    // connected, is the Linux road; Windows has no such peer check and
-    // gives OpenVPN loopback TCP with a password.
-    if (localSocket)
-        QSKIP("the local-socket road is Linux's");
-#endif
+    SKIP_LOCAL_SOCKET_ROAD_ON_WINDOWS(localSocket);
     Protocol protocol;
     protocol.useLocalManagementSocket(localSocket);
     startAndWaitConnected(protocol, upSteps + QStringList {"mgmt >BYTECOUNT:1,2\\r\\n"});
@@ -1226,13 +1229,7 @@ void tst_Protocol::impostorOnManagementPort()
     QFETCH(bool, localSocket);
     QFETCH(QStringList, steps);
     QFETCH(QString, reason);
-#ifdef Q_OS_WIN
-    // The client's own listening socket, with the kernel's word on who
-    // connected, is the Linux road; Windows has no such peer check and
-    // gives OpenVPN loopback TCP with a password.
-    if (localSocket)
-        QSKIP("the local-socket road is Linux's");
-#endif
+    SKIP_LOCAL_SOCKET_ROAD_ON_WINDOWS(localSocket);
     Protocol protocol;
     protocol.useLocalManagementSocket(localSocket);
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
