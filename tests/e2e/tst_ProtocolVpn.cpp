@@ -6,6 +6,7 @@
 #include "DevServiceFixture.h"
 #include "Protocol.h"
 #include "ServiceRequest.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -50,27 +51,6 @@ QList<qint64> ourOpenVpnPids()
             pids.append(pid);
     }
     return pids;
-}
-
-// Where OpenVPN writes openvpn.log: the per-user data folder.
-QString dataLog()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
-}
-
-QStringList sessionFilesOnDisk()
-{
-    QStringList found;
-    QDirIterator it(QDir::tempPath(), {QStringLiteral("velmora-session-*")},
-                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString folder = it.next();
-        found.append(folder);
-        for (const QString &entry :
-             QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-            found.append(folder + QLatin1Char('/') + entry);
-    }
-    return found;
 }
 
 void trustDevelopmentCa()
@@ -191,7 +171,7 @@ void tst_ProtocolVpn::init()
     QVERIFY(QDir::setCurrent(dir->path()));
     capturedWarnings.clear();
     service->clearRequests();
-    filesBefore = sessionFilesOnDisk();
+    filesBefore = TestSupport::sessionFilesOnDisk();
     QVERIFY(ourOpenVpnPids().isEmpty());
 }
 
@@ -199,8 +179,8 @@ void tst_ProtocolVpn::cleanup()
 {
     // Nothing of the session lands in the folder the client runs in.
     QVERIFY(!QFile::exists(QStringLiteral("openvpn.log")));
-    if (QTest::currentTestFailed() && QFile::exists(dataLog())) {
-        QFile log(dataLog());
+    if (QTest::currentTestFailed() && QFile::exists(TestSupport::openVpnDataLog())) {
+        QFile log(TestSupport::openVpnDataLog());
         if (log.open(QIODevice::ReadOnly))
             qInfo().noquote() << "openvpn.log:\n" << log.readAll();
     }
@@ -228,7 +208,7 @@ void tst_ProtocolVpn::verifyReleased()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(ourOpenVpnPids(), QList<qint64>());
-    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
 }
 
 void tst_ProtocolVpn::connectsAndCountsTraffic()
@@ -275,7 +255,7 @@ void tst_ProtocolVpn::connectsAndCountsTraffic()
     // OpenVPN ended by itself on the management channel's signal, not by
     // our kill.
     QCOMPARE(capturedWarnings.count(QStringLiteral("OpenVPN did not end by itself; stopping it")), 0);
-    QFile log(dataLog());
+    QFile log(TestSupport::openVpnDataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
     // OpenVPN connects out to the client's socket.
@@ -420,7 +400,7 @@ void tst_ProtocolVpn::clientKilledWhileConnected()
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT((said += client.readAllStandardOutput()).contains("connected"), 40000);
     QCOMPARE(ourOpenVpnPids().size(), 1);
-    const QStringList left = sessionFilesOnDisk();
+    const QStringList left = TestSupport::sessionFilesOnDisk();
     QVERIFY(!left.isEmpty());
 
     QElapsedTimer clock;
@@ -432,7 +412,7 @@ void tst_ProtocolVpn::clientKilledWhileConnected()
     qInfo("OpenVPN was gone %lld ms after the client was killed", clock.elapsed());
     // It ended the orderly way, on a SIGTERM: the closed management
     // connection or the parent-death signal, whichever came first.
-    QFile log(dataLog());
+    QFile log(TestSupport::openVpnDataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
     const QByteArray ending = logText.mid(logText.lastIndexOf("MANAGEMENT: Connected to management server"));
@@ -479,7 +459,7 @@ void tst_ProtocolVpn::otherAccountCannotCommand()
     if (localSocket) {
         // The client stopped listening once OpenVPN was connected; the
         // other account knocks where the socket was.
-        const QStringList files = sessionFilesOnDisk();
+        const QStringList files = TestSupport::sessionFilesOnDisk();
         const auto folder = std::find_if(files.cbegin(), files.cend(), [](const QString &path) {
             return QFileInfo(path).fileName().startsWith(QLatin1String("velmora-session-"));
         });

@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QStandardPaths>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -29,6 +33,26 @@ bool underWine()
 #else
     return false;
 #endif
+}
+
+QStringList sessionFilesOnDisk()
+{
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("velmora-session-*")},
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        found.append(folder);
+        for (const QString &entry :
+             QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            found.append(folder + QLatin1Char('/') + entry);
+    }
+    return found;
+}
+
+QString openVpnDataLog()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
 }
 
 } // namespace TestSupport

@@ -6,6 +6,7 @@
 #include "ManagementChannel.h"
 #include "Protocol.h"
 #include "SessionLock.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
@@ -100,12 +101,6 @@ QString fakeProgram()
 #endif
 }
 
-// Where OpenVPN (and the fake) write openvpn.log: the per-user data folder.
-QString dataLog()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
-}
-
 #ifndef Q_OS_WIN
 int fileMode(const QString &path)
 {
@@ -178,7 +173,6 @@ private slots:
 private:
     QString serve(const QStringList &steps, const QByteArray &tail = QByteArray());
     Record record() const;
-    QStringList sessionFilesOnDisk() const;
     void startAndWaitConnected(Protocol &protocol, const QStringList &steps);
     void verifyReleased(const Record &rec);
 
@@ -239,11 +233,11 @@ void tst_Protocol::init()
     QVERIFY(dir->isValid());
     // The folder the client runs in; nothing of the session may land here.
     QVERIFY(QDir::setCurrent(dir->path()));
-    QFile::remove(dataLog());
-    QFile::remove(dataLog() + QLatin1String(".1"));
+    QFile::remove(TestSupport::openVpnDataLog());
+    QFile::remove(TestSupport::openVpnDataLog() + QLatin1String(".1"));
     recordPath = dir->filePath(QStringLiteral("record.txt"));
     capturedLog.clear();
-    filesBefore = sessionFilesOnDisk();
+    filesBefore = TestSupport::sessionFilesOnDisk();
 }
 
 void tst_Protocol::cleanup()
@@ -294,23 +288,6 @@ Record tst_Protocol::record() const
     return rec;
 }
 
-// The driver's session folders in the (private) temporary folder, and
-// every file in them.
-QStringList tst_Protocol::sessionFilesOnDisk() const
-{
-    QStringList found;
-    QDirIterator it(QDir::tempPath(), {QStringLiteral("velmora-session-*")},
-                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString folder = it.next();
-        found.append(folder);
-        for (const QString &entry :
-             QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-            found.append(folder + QLatin1Char('/') + entry);
-    }
-    return found;
-}
-
 void tst_Protocol::startAndWaitConnected(Protocol &protocol, const QStringList &steps)
 {
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
@@ -327,7 +304,7 @@ void tst_Protocol::verifyReleased(const Record &rec)
         QVERIFY(!QFile::exists(rec.configPath));
     if (!rec.authPath.isEmpty())
         QVERIFY(!QFile::exists(rec.authPath));
-    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
 }
 
 void tst_Protocol::disconnectWithoutSession()
@@ -602,8 +579,8 @@ void tst_Protocol::programEndsBySelf()
     QFETCH(QString, reason);
 
     if (!oldLog.isEmpty()) {
-        QDir().mkpath(QFileInfo(dataLog()).absolutePath());
-        QFile log(dataLog());
+        QDir().mkpath(QFileInfo(TestSupport::openVpnDataLog()).absolutePath());
+        QFile log(TestSupport::openVpnDataLog());
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write(oldLog);
     }
@@ -779,7 +756,7 @@ void tst_Protocol::orderlyStop()
     protocol.tryToDisconect();
     QCOMPARE(record().commands.mid(3), QStringList {QStringLiteral("signal SIGTERM")});
     QCOMPARE(countLog(QtWarningMsg, QStringLiteral("did not end by itself")), 0);
-    QFile log(dataLog());
+    QFile log(TestSupport::openVpnDataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
     QVERIFY2(logText.contains("SIGTERM[hard,] received, process exiting"), logText.constData());
@@ -881,7 +858,7 @@ void tst_Protocol::verifyNothingStarted(Protocol &protocol, int connectionErrors
         QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
     }
     QVERIFY2(!QFile::exists(recordPath), "OpenVPN was started");
-    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
     QVERIFY2(tempChanges.isEmpty(), "a session file was written");
 }
 
@@ -1058,7 +1035,7 @@ void tst_Protocol::releaseDuringDownload()
     QCOMPARE(downloadedSpy.count(), 0);
     QCOMPARE(connectedSpy.count(), 0);
     QVERIFY2(!QFile::exists(recordPath), "OpenVPN was started for a released session");
-    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
     QCOMPARE(errorSpy.count(), 0);
     delete protocol;
 }
@@ -1081,7 +1058,7 @@ void tst_Protocol::downloadNeverArrives()
     QCOMPARE(errorSpy.count(), 1);
     QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The VPN configuration could not be downloaded."));
     QCOMPARE(downloadedSpy.count(), 0);
-    QCOMPARE(sessionFilesOnDisk(), filesBefore);
+    QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
 }
 
 // On the TCP road something else on the management port would be taken
@@ -1454,7 +1431,7 @@ void tst_Protocol::logPlace()
     QFETCH(QByteArray, olderLog);
     QFETCH(bool, rotated);
 
-    const QString folder = QFileInfo(dataLog()).absolutePath();
+    const QString folder = QFileInfo(TestSupport::openVpnDataLog()).absolutePath();
     QDir().mkpath(folder);
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -1464,9 +1441,9 @@ void tst_Protocol::logPlace()
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     };
     if (!oldLog.isEmpty())
-        QVERIFY(writeFile(dataLog(), oldLog));
+        QVERIFY(writeFile(TestSupport::openVpnDataLog(), oldLog));
     if (!olderLog.isEmpty())
-        QVERIFY(writeFile(dataLog() + QLatin1String(".1"), olderLog));
+        QVERIFY(writeFile(TestSupport::openVpnDataLog() + QLatin1String(".1"), olderLog));
 
     Protocol protocol;
     startAndWaitConnected(protocol, QStringList {"log this session\\n"} + upSteps);
@@ -1479,10 +1456,10 @@ void tst_Protocol::logPlace()
     // profile.)
     QCOMPARE(fileMode(folder), 0700);
 #endif
-    QFile log(dataLog());
+    QFile log(TestSupport::openVpnDataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
-    QFile older(dataLog() + QLatin1String(".1"));
+    QFile older(TestSupport::openVpnDataLog() + QLatin1String(".1"));
     if (rotated) {
         QVERIFY(logText.startsWith("this session\n"));
         QVERIFY(older.open(QIODevice::ReadOnly));
