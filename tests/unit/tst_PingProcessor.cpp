@@ -224,7 +224,13 @@ private slots:
         QFile fake(script);
         QVERIFY(fake.open(QIODevice::WriteOnly));
         const QByteArray recordPath = record.toLocal8Bit();
-        fake.write("#!/bin/sh\necho $$ > '" + recordPath + ".new' && mv '" + recordPath + ".new' '" + recordPath
+        const QByteArray signalsPath = binDir.filePath(QStringLiteral("signals")).toLocal8Bit();
+        // The shell reads its own signal lines first, with builtins only: a
+        // shell blocks every signal for a moment around each fork, so a look
+        // from outside could catch that instead of what it was given.
+        fake.write("#!/bin/sh\nwhile read -r key value; do case $key in SigBlk:|SigIgn:) echo \"$key $value\";; esac; "
+                   "done < /proc/$$/status > '"
+                   + signalsPath + "'\necho $$ > '" + recordPath + ".new' && mv '" + recordPath + ".new' '" + recordPath
                    + "'\nflock -s '" + gate + "' true\necho 'rtt min/avg/max/mdev = 1.000/2.000/3.000/0.500 ms'\n");
         fake.close();
         QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -270,7 +276,7 @@ private slots:
                                                   target, sizeof target);
                 targets.insert(fd.toInt(), QString::fromLocal8Bit(target, int(std::max<ssize_t>(length, 0))));
             }
-            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            QFile status(QString::fromLocal8Bit(signalsPath));
             status.open(QIODevice::ReadOnly);
             for (const QByteArray &line : status.readAll().split('\n')) {
                 if (line.startsWith("SigBlk:") || line.startsWith("SigIgn:"))
