@@ -325,5 +325,7 @@ void AppCore::tryToStartOvpn()
     }
     startAction->setEnabled(false);
     stopAction->setEnabled(false);
-    protocol->startConnection(userName, password, ovpn);
+    // The title ends in the server's host name.
+    const QString serverHost = mainWindow->getCurrentServerTitle().section(QLatin1Char('/'), -1);
+    protocol->startConnection(userName, password, ovpn, serverHost);
 }
