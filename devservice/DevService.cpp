@@ -1,5 +1,7 @@
 #include "DevService.h"
 
+#include <QCryptographicHash>
+
 #include <httplib.h>
 
 #include <QFile>
@@ -146,6 +148,27 @@ QByteArray DevService::signature(const QByteArray &data, const QString &keyFile)
     return result;
 }
 
+QString DevService::installerPlatform()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
+QByteArray DevService::installerRecord(const QByteArray &installer, const QString &version, const QString &keyFile,
+                                       const QString &product, const QString &platform)
+{
+    const QByteArray text = "product=" + product.toUtf8() + "\nplatform=" + platform.toUtf8()
+        + "\nversion=" + version.toUtf8() + "\nsize=" + QByteArray::number(installer.size())
+        + "\nsha256=" + QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex() + '\n';
+    const QByteArray signed_ = signature(text, keyFile);
+    if (signed_.isEmpty())
+        return QByteArray();
+    return text + "signature=" + signed_.toBase64() + '\n';
+}
+
 #ifdef VELMORA_DEV_INSTALLER_PROGRAM
 // The Windows program of installer/DevInstaller.cpp, embedded by the build.
 extern const unsigned char velmoraDevInstallerProgram[];
@@ -188,6 +211,7 @@ void DevService::load()
         QJsonObject startup = QJsonDocument::fromJson(data).object();
         if (!options.offerVersion.isEmpty())
             startup.insert(QStringLiteral("version"), options.offerVersion);
+        offeredVersion = startup.value(QStringLiteral("version")).toString();
         startupReply = jsonBody(startup);
     } else {
         problems << QStringLiteral("cannot read service.json in %1").arg(options.dataDir);
@@ -474,7 +498,7 @@ bool DevService::pause(int ms) const
 QString DevService::endpointFor(const QString &path) const
 {
     static const QRegularExpression installerPattern(QStringLiteral("^/([^/]*)/\\1_installer\\.exe$"));
-    static const QRegularExpression signaturePattern(QStringLiteral("^/([^/]*)/\\1_installer\\.exe\\.sig$"));
+    static const QRegularExpression signaturePattern(QStringLiteral("^/([^/]*)/\\1_installer\\.exe\\.record$"));
     if (path == QLatin1String("/v1/startup"))
         return QStringLiteral("startup");
     if (path == QLatin1String("/v1/login"))
@@ -736,10 +760,12 @@ DevResponse DevService::builtIn(const QString &endpoint, const DevRequest &reque
         answer.contentType = "application/octet-stream";
         answer.body = installerBody(false);
     } else if (endpoint == QLatin1String("signature") && isGet) {
-        // Signs what the installer endpoint serves right now.
-        answer.contentType = "application/octet-stream";
-        answer.body
-            = options.signingKeyFile.isEmpty() ? QByteArray() : signature(installerBody(slow), options.signingKeyFile);
+        // The record of what the installer endpoint serves right now, for
+        // the version offered at startup.
+        answer.contentType = "text/plain";
+        answer.body = options.signingKeyFile.isEmpty()
+            ? QByteArray()
+            : installerRecord(installerBody(slow), offeredVersion, options.signingKeyFile);
         if (answer.body.isEmpty())
             notFound();
     } else {

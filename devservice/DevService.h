@@ -137,8 +137,17 @@ public:
     static const int hugeFlagSide = 20000;
     static QByteArray hugeFlagPng();
     // A detached Ed25519 signature (64 raw bytes) of data with the PEM
-    // private key in keyFile, as served at "<installer>.sig"; empty on failure.
+    // private key in keyFile; empty on failure.
     static QByteArray signature(const QByteArray &data, const QString &keyFile);
+    // The platform this build's installers are for ("windows" or "linux").
+    static QString installerPlatform();
+    // The record the vendor serves beside an installer at
+    // "<installer>.record": product, platform, version, size and SHA-256 of
+    // installer, one "key=value" line each, then "signature=" with the
+    // base64 Ed25519 signature of the lines above; empty on failure.
+    static QByteArray installerRecord(const QByteArray &installer, const QString &version, const QString &keyFile,
+                                      const QString &product = QStringLiteral("velmora"),
+                                      const QString &platform = installerPlatform());
 
 private:
     void dispatch(const httplib::Request &req, httplib::Response &res);
@@ -151,6 +160,7 @@ private:
     QString loadProblem;
     QString startProblem;
     QByteArray startupReply;
+    QString offeredVersion;
     QList<QMap<QString, QString>> servers;
     struct Account
     {

@@ -8,7 +8,8 @@ qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5svg5-dev qttools5-dev-tool
 libcpp-httplib-dev libssl-dev openssl curl ca-certificates
 openvpn iputils-ping iproute2 procps psmisc libcap2-bin
 xvfb xauth x11-utils imagemagick clang-format clang libclang-rt-14-dev
-fonts-quicksand iso-flags-png-320x240"
+fonts-quicksand iso-flags-png-320x240
+qtkeychain-qt5-dev gnome-keyring libsecret-tools dbus-daemon"
 
 missing=""
 for p in $packages; do

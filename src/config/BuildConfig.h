@@ -18,6 +18,10 @@ QString installerBaseUrl();
 // which refuses every installer.
 QByteArray installerPublicKey();
 
+// True for the client the Linux package installs: it never downloads or
+// starts an installer, the package manager updates it.
+bool updatesThroughPackageManager();
+
 // PEM certificates to trust in addition to the system's; empty for production.
 QByteArray extraCaCertificates();
 

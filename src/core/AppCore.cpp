@@ -128,7 +128,7 @@ AppCore::~AppCore()
 
 QString AppCore::clientVersion()
 {
-    return QStringLiteral("1.0.0");
+    return QLatin1String(UpdateCheck::clientVersion);
 }
 
 QString AppCore::organisation()
@@ -191,7 +191,14 @@ void AppCore::processStartupReply()
     // offered; anything else from the service is ignored.
     const QString offeredVersion = startupData[QStringLiteral("version")];
     const QString address = UpdateCheck::installerAddress(BuildConfig::installerBaseUrl(), domain);
-    if (UpdateCheck::isNewerVersion(offeredVersion, clientVersion()) && !address.isEmpty()) {
+    const bool newer = UpdateCheck::isNewerVersion(offeredVersion, clientVersion());
+    if (newer && BuildConfig::updatesThroughPackageManager()) {
+        // Nothing is downloaded: the offer only says where to update.
+        updateWindow->setModal(true);
+        updateWindow->setVersion(offeredVersion);
+        updateWindow->offerThroughPackageManager(startupData[QStringLiteral("download")]);
+        updateWindow->exec();
+    } else if (newer && !address.isEmpty()) {
         updateWindow->setModal(true);
         updateWindow->setVersion(offeredVersion);
         updateWindow->setDownloadUrl(address);
@@ -325,5 +332,7 @@ void AppCore::tryToStartOvpn()
     }
     startAction->setEnabled(false);
     stopAction->setEnabled(false);
-    protocol->startConnection(userName, password, ovpn);
+    // The title ends in the server's host name.
+    const QString serverHost = mainWindow->getCurrentServerTitle().section(QLatin1Char('/'), -1);
+    protocol->startConnection(userName, password, ovpn, serverHost);
 }

@@ -5,6 +5,7 @@
 #include "MainDialogWindow.h"
 #include "Ping.h"
 #include "Protocol.h"
+#include "TrayText.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -19,7 +20,7 @@ const int balloonMs = 10000;
 
 void AppCore::showBalloon(const QString &text)
 {
-    trayIcon->showMessage(QLatin1String(balloonTitle), text, QSystemTrayIcon::Information, balloonMs);
+    trayIcon->showMessage(QLatin1String(balloonTitle), TrayText::shown(text), QSystemTrayIcon::Information, balloonMs);
 }
 
 void AppCore::setupTrayIcon(bool visible)
@@ -65,7 +66,7 @@ void AppCore::setupTrayIcon(bool visible)
     }
 
     trayIcon->setIcon(QIcon(QStringLiteral(":/resources/common/images/logo_update.png")));
-    trayIcon->setToolTip(trayToolTip());
+    trayIcon->setToolTip(TrayText::shown(trayToolTip()));
     trayIcon->setContextMenu(trayMenu);
     trayIcon->show();
 }
@@ -74,7 +75,7 @@ void AppCore::vpnStarted()
 {
     vpnConnected = true;
     const QString title = mainWindow->getCurrentServerTitle();
-    startAction->setText(QStringLiteral("Connected to ") + title);
+    startAction->setText(TrayText::menuEntry(QStringLiteral("Connected to ") + title));
     startAction->setEnabled(false);
     stopAction->setText(QStringLiteral("Stop"));
     stopAction->setEnabled(true);
@@ -92,18 +93,22 @@ QString AppCore::trayToolTip()
 void AppCore::vpnRestoring(bool restoring)
 {
     vpnBeingRestored = restoring;
-    trayIcon->setToolTip(trayToolTip());
+    trayIcon->setToolTip(TrayText::shown(trayToolTip()));
 }
 
 void AppCore::vpnStoped()
 {
+    // Only a session that was up ends with a balloon; signing out or a
+    // failed attempt had nothing to disconnect.
+    const bool sessionEnded = vpnConnected;
     vpnConnected = false;
     const QString title = mainWindow->getCurrentServerTitle();
     startAction->setText(QStringLiteral("Start"));
     startAction->setEnabled(true);
-    stopAction->setText(title);
+    stopAction->setText(TrayText::menuEntry(title));
     stopAction->setEnabled(false);
-    showBalloon(QStringLiteral("Disconnected"));
+    if (sessionEnded)
+        showBalloon(QStringLiteral("Disconnected"));
 }
 
 void AppCore::currentServerChoosed()
@@ -113,7 +118,7 @@ void AppCore::currentServerChoosed()
     const QString title = mainWindow->getCurrentServerTitle();
     startAction->setText(QStringLiteral("Start"));
     startAction->setEnabled(true);
-    stopAction->setText(title);
+    stopAction->setText(TrayText::menuEntry(title));
     stopAction->setEnabled(false);
 }
 

@@ -7,10 +7,12 @@
 #include <QSystemSemaphore>
 #endif
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 
-class QLocalServer;
+class QObject;
 
 // Lets one process of the client run at a time for each user. On Windows
 // the running instance holds a small named shared-memory segment of its
@@ -63,5 +65,7 @@ private:
     // The lock file's descriptor while this process holds it.
     qintptr lockFd = -1;
 #endif
-    std::unique_ptr<QLocalServer> server;
+    // What listens for a later start (a local server on Unix, the named
+    // pipe on Windows).
+    std::unique_ptr<QObject> server;
 };

@@ -1,17 +1,21 @@
 #include "SettingsStore.h"
 
+#include "PasswordKeychain.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
+
+Q_LOGGING_CATEGORY(lcSettings, "velmora.core")
 
 namespace {
 const char scrambleKey[] = "qvtrmlza";
 
-// The settings hold the scrambled password, so on systems where they are a
+// The settings may hold the scrambled password (no keychain), so on systems where they are a
 // file only its owner may read it. The file is made owner-only before
 // QSettings first writes it (its atomic rewrite keeps the mode) and checked
 // again after each write, which also mends files an older version left open.
@@ -60,19 +64,94 @@ QString settingsFolderName(const QString &corpTitle)
     return name;
 }
 
+namespace {
+
+// The keychain entry of one settings folder.
+QString keychainService(const QString &organisation, const QString &application)
+{
+    return application + QLatin1Char('/') + organisation;
+}
+
+// Said once per run: every later save and read takes the same road.
+void noteKeychainMissing(const QString &why)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    qCInfo(lcSettings) << "No keychain available (" << why
+                       << "); the remembered password stays scrambled in the settings";
+}
+
+} // namespace
+
 void writeLoginSettings(const QString &userName, const QString &password, bool remember, const QString &organisation,
                         const QString &application)
 {
-    const QString scrambled = scramblePassword(password);
+    const QString service = keychainService(organisation, application);
+    QString why;
+    PasswordKeychain::Result stored = PasswordKeychain::Result::NoKeychain;
+    if (password.isEmpty()) {
+        stored = PasswordKeychain::remove(service, &why);
+        if (stored == PasswordKeychain::Result::NotFound)
+            stored = PasswordKeychain::Result::Done;
+    } else {
+        stored = PasswordKeychain::write(service, password, &why);
+    }
+    if (stored == PasswordKeychain::Result::NoKeychain)
+        noteKeychainMissing(why);
+    else if (stored != PasswordKeychain::Result::Done)
+        qCWarning(lcSettings) << "The keychain refused the password (" << why << "); kept in the settings instead";
 
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
     settings.beginGroup(QStringLiteral("login"));
     settings.setValue(QStringLiteral("username"), userName);
-    settings.setValue(QStringLiteral("password"), scrambled);
+    // In the keychain, the settings keep no password at all.
+    if (stored == PasswordKeychain::Result::Done)
+        settings.remove(QStringLiteral("password"));
+    else
+        settings.setValue(QStringLiteral("password"), scramblePassword(password));
     settings.setValue(QStringLiteral("remember"), remember);
     settings.endGroup();
     writeOwnerOnly(settings);
 }
+
+namespace {
+
+// The password from the keychain; one still kept the old way in the
+// settings is moved there first, and stays where it is if the keychain
+// will not take it.
+QString readPassword(QSettings &settings, const QString &organisation, const QString &application)
+{
+    const QString service = keychainService(organisation, application);
+    const QString old = scramblePassword(settings.value(QStringLiteral("password"), QString()).toString());
+    QString why;
+    if (!old.isEmpty() || settings.contains(QStringLiteral("password"))) {
+        const PasswordKeychain::Result moved
+            = old.isEmpty() ? PasswordKeychain::remove(service, &why) : PasswordKeychain::write(service, old, &why);
+        if (moved == PasswordKeychain::Result::Done || (old.isEmpty() && moved == PasswordKeychain::Result::NotFound)) {
+            settings.remove(QStringLiteral("password"));
+            settings.sync();
+            if (!old.isEmpty())
+                qCInfo(lcSettings) << "The remembered password was moved into the keychain";
+        } else if (moved == PasswordKeychain::Result::NoKeychain) {
+            noteKeychainMissing(why);
+        } else {
+            qCWarning(lcSettings) << "The keychain refused the remembered password (" << why
+                                  << "); it stays in the settings";
+        }
+        return old;
+    }
+    QString password;
+    const PasswordKeychain::Result read = PasswordKeychain::read(service, &password, &why);
+    if (read == PasswordKeychain::Result::NoKeychain)
+        noteKeychainMissing(why);
+    else if (read == PasswordKeychain::Result::Refused)
+        qCWarning(lcSettings) << "The keychain refused to give the remembered password (" << why << ")";
+    return read == PasswordKeychain::Result::Done ? password : QString();
+}
+
+} // namespace
 
 QVariant readLoginSetting(LoginSetting which, const QString &organisation, const QString &application)
 {
@@ -84,7 +163,7 @@ QVariant readLoginSetting(LoginSetting which, const QString &organisation, const
         result = settings.value(QStringLiteral("username"), QString()).toString();
         break;
     case Password:
-        result = scramblePassword(settings.value(QStringLiteral("password"), QString()).toString());
+        result = readPassword(settings, organisation, application);
         break;
     case Remember:
         result = settings.value(QStringLiteral("remember"), false).toBool();

@@ -1,4 +1,8 @@
 #include "UpdateCheck.h"
+#include "InstallerSignature.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -71,6 +75,110 @@ QString installerAddress(const QString &baseUrl, const QString &domain)
     if (site.isEmpty())
         return QString();
     return baseUrl + QStringLiteral("/%1/%2_installer.exe").arg(site, site);
+}
+
+} // namespace UpdateCheck
+
+namespace UpdateCheck {
+
+namespace {
+
+const int maxRecordSize = 16 * 1024;
+const char *const recordKeys[] = {"product", "platform", "version", "size", "sha256"};
+
+bool isLowerHex(const QByteArray &text)
+{
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray recordText(const InstallerRecord &record)
+{
+    return "product=" + record.product.toUtf8() + "\nplatform=" + record.platform.toUtf8()
+        + "\nversion=" + record.version.toUtf8() + "\nsize=" + QByteArray::number(record.size)
+        + "\nsha256=" + record.sha256.toHex() + '\n';
+}
+
+bool readSignedRecord(const QByteArray &served, const QByteArray &publicKey, InstallerRecord *record)
+{
+    if (served.size() > maxRecordSize || !served.endsWith('\n'))
+        return false;
+    const int signatureLine = served.lastIndexOf("\nsignature=");
+    if (signatureLine < 0)
+        return false;
+    const QByteArray signedPart = served.left(signatureLine + 1);
+    const QByteArray encoded = served.mid(signatureLine + 11).chopped(1);
+    const QByteArray signature = QByteArray::fromBase64(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (signature.size() != InstallerSignature::signatureSize || signature.toBase64() != encoded)
+        return false;
+    if (!InstallerSignature::verify(reinterpret_cast<const uchar *>(signedPart.constData()), signedPart.size(),
+                                    signature, publicKey))
+        return false;
+
+    // Signed; now it must also be exactly the five lines in their order.
+    QList<QByteArray> lines = signedPart.split('\n');
+    lines.removeLast(); // after the final line feed
+    if (lines.size() != int(sizeof recordKeys / sizeof recordKeys[0]))
+        return false;
+    QByteArray values[5];
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray prefix = QByteArray(recordKeys[i]) + '=';
+        if (!lines.at(i).startsWith(prefix))
+            return false;
+        values[i] = lines.at(i).mid(prefix.size());
+    }
+    bool sizeOk = false;
+    const qint64 size = values[3].toLongLong(&sizeOk);
+    if (!sizeOk || size <= 0 || QByteArray::number(size) != values[3])
+        return false;
+    if (values[4].size() != 64 || !isLowerHex(values[4]))
+        return false;
+    record->product = QString::fromUtf8(values[0]);
+    record->platform = QString::fromUtf8(values[1]);
+    record->version = QString::fromUtf8(values[2]);
+    record->size = size;
+    record->sha256 = QByteArray::fromHex(values[4]);
+    return true;
+}
+
+InstallerVerdict checkInstaller(const QByteArray &servedRecord, const QByteArray &publicKey,
+                                const Expectation &expected, qint64 installerSize, const QByteArray &installerSha256)
+{
+    InstallerRecord record;
+    if (!readSignedRecord(servedRecord, publicKey, &record))
+        return InstallerVerdict::NotSigned;
+    if (record.product != expected.product)
+        return InstallerVerdict::OtherProduct;
+    if (record.platform != expected.platform)
+        return InstallerVerdict::OtherPlatform;
+    // Both ways: the record names what was announced, and what was announced
+    // is really newer, so an old installer can never come back as an update.
+    if (record.version != expected.announcedVersion)
+        return InstallerVerdict::OtherVersion;
+    if (!isNewerVersion(record.version, expected.runningVersion))
+        return InstallerVerdict::NotNewer;
+    if (record.size != installerSize)
+        return InstallerVerdict::OtherSize;
+    if (installerSha256.size() != 32 || record.sha256 != installerSha256)
+        return InstallerVerdict::OtherHash;
+    return InstallerVerdict::Genuine;
+}
+
+InstallerVerdict checkInstallerFile(const QByteArray &servedRecord, const QByteArray &publicKey,
+                                    const Expectation &expected, const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return InstallerVerdict::OtherSize;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return InstallerVerdict::OtherHash;
+    return checkInstaller(servedRecord, publicKey, expected, file.size(), hash.result());
 }
 
 } // namespace UpdateCheck

@@ -15,7 +15,6 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QCoreApplication::setSetuidAllowed(true);
     useHighDpiScaling();
 
     int result = 0;

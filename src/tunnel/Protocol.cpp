@@ -127,11 +127,13 @@ void Protocol::useLocalManagementSocket(bool local)
     localManagementSocket = local;
 }
 
-void Protocol::startConnection(const QString &accountName, const QString &password, const QString &configUrl)
+void Protocol::startConnection(const QString &accountName, const QString &password, const QString &configUrl,
+                               const QString &serverHost)
 {
     this->accountName = accountName;
     this->password = password;
     this->configUrl = configUrl;
+    this->serverHost = serverHost;
 
     if (process || managementSocket || authFile || configFile)
         tryToDisconect();
@@ -256,10 +258,22 @@ void Protocol::processReply(QNetworkReply *reply)
         release(tr("The user name or password contains a character that cannot be used."));
         return;
     }
-    const ProtocolConfig::Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(body));
+    const ProtocolConfig::Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(body), serverHost);
     if (verdict.kind == ProtocolConfig::Verdict::Refused) {
         qCWarning(lcTunnel) << "Configuration refused, directive" << verdict.directive << "on line" << verdict.line;
         release(tr("The server configuration contains a directive that is not allowed: %1").arg(verdict.directive));
+        return;
+    }
+    if (verdict.kind == ProtocolConfig::Verdict::Removed) {
+        qCWarning(lcTunnel) << "Configuration refused, removed option" << verdict.directive << "on line"
+                            << verdict.line;
+        release(tr("The server configuration uses %1, an option this version of OpenVPN no longer knows.")
+                    .arg(verdict.directive));
+        return;
+    }
+    if (verdict.kind == ProtocolConfig::Verdict::NotClient) {
+        qCWarning(lcTunnel) << "Configuration refused, it has neither client nor tls-client with pull";
+        release(tr("The server configuration is not a client configuration."));
         return;
     }
     if (verdict.kind == ProtocolConfig::Verdict::Unreadable) {
@@ -342,7 +356,7 @@ void Protocol::tryToConnect()
     }
     const QStringList arguments = QStringList {QStringLiteral("--config"), configFile->fileName(),
                                                QStringLiteral("--auth-user-pass"), authFile->fileName()}
-        + management;
+        + management + ProtocolConfig::commandLineOverrides();
 
     const QString dataFolder = makeDataFolder();
     if (dataFolder.isEmpty()) {

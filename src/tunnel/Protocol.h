@@ -29,7 +29,11 @@ public:
     explicit Protocol(QObject *parent = nullptr);
     ~Protocol() override;
 
-    void startConnection(const QString &accountName, const QString &password, const QString &configUrl);
+    // serverHost is the chosen server's host name from the server list; the
+    // served configuration may name loopback or private addresses only
+    // when it is itself one.
+    void startConnection(const QString &accountName, const QString &password, const QString &configUrl,
+                         const QString &serverHost = QString());
 
     // How long a session may take from startConnection to the tunnel being
     // up, and how long a lost tunnel may take to come back, before the
@@ -95,6 +99,7 @@ private:
     QString accountName;
     QString password;
     QString configUrl;
+    QString serverHost;
     QNetworkAccessManager *downloadManager = nullptr;
     bool readyToConnect = false;
     bool isConnected = false;

@@ -1,5 +1,7 @@
 #include "ProtocolConfig.h"
 
+#include <QHostAddress>
+
 namespace ProtocolConfig {
 
 namespace {
@@ -11,9 +13,18 @@ enum class Form {
     InlineOnly, // only as an inline block: an argument would be a local file
     Connection, // an inline block whose text is checked in turn
     Device, // tun or tap, optionally numbered
-    ScriptSecurity, // 0 or 1: no user-defined programs
+    ScriptSecurity, // one value; the command line sets level 1 after it
     Management, // the client's own local channel and nothing else
-    Setenv, // a plain variable name and at most one value
+    Setenv, // only the names OpenVPN itself gives a harmless meaning
+    Remote, // a host that is not this machine or its local network
+    Proto, // the client's transport protocols
+    Verb, // a log level that keeps keys and packets out of the log
+    Digits, // one to max parameters of decimal digits
+    OneDigits, // exactly one parameter of decimal digits
+    AuthRetry, // none, nointeract or interact
+    RouteMethod, // adaptive, ipapi or exe
+    Fingerprint, // hex pairs separated by colons, or an inline list
+    Removed, // an option OpenVPN 2.6 no longer knows
 };
 
 struct Rule
@@ -35,13 +46,14 @@ const Rule allowlist[] = {
     {"windows-driver", Form::Any},
 
     // Where the server is and how to reach it.
-    {"remote", Form::Any},
+    {"remote", Form::Remote},
     {"remote-random", Form::NoArguments},
     {"remote-random-hostname", Form::NoArguments},
-    {"proto", Form::Any},
+    {"proto", Form::Proto},
     {"port", Form::Any},
     {"rport", Form::Any},
     {"nobind", Form::NoArguments},
+    {"lport", Form::OneDigits},
     {"resolv-retry", Form::Any},
     {"connect-retry", Form::Any},
     {"connect-retry-max", Form::Any},
@@ -49,6 +61,13 @@ const Rule allowlist[] = {
     {"server-poll-timeout", Form::Any},
     {"hand-window", Form::Any},
     {"explicit-exit-notify", Form::Any},
+    {"inactive", Form::Digits},
+    {"tls-exit", Form::NoArguments},
+    {"disable-occ", Form::NoArguments},
+    {"passtos", Form::NoArguments},
+    {"fast-io", Form::NoArguments},
+    {"replay-window", Form::Digits},
+    {"push-peer-info", Form::NoArguments},
     {"persist-key", Form::NoArguments},
     {"persist-tun", Form::NoArguments},
     {"persist-local-ip", Form::NoArguments},
@@ -68,6 +87,7 @@ const Rule allowlist[] = {
     {"remote-cert-eku", Form::Any},
     {"ns-cert-type", Form::Any},
     {"verify-x509-name", Form::Any},
+    {"peer-fingerprint", Form::Fingerprint},
 
     // Crypto settings; names of algorithms, never files.
     {"cipher", Form::Any},
@@ -101,11 +121,15 @@ const Rule allowlist[] = {
     // The account's credentials come from the file the client passes.
     {"auth-user-pass", Form::NoArguments},
     {"auth-nocache", Form::NoArguments},
+    // The client ends the session when OpenVPN asks for a secret, so
+    // "interact" never reaches a prompt.
+    {"auth-retry", Form::AuthRetry},
 
     // Compression.
     {"comp-lzo", Form::Any},
     {"compress", Form::Any},
     {"allow-compression", Form::Any},
+    {"comp-noadapt", Form::NoArguments},
 
     // Packet sizes and buffers.
     {"tun-mtu", Form::Any},
@@ -117,6 +141,7 @@ const Rule allowlist[] = {
     {"sndbuf", Form::Any},
     {"rcvbuf", Form::Any},
     {"txqueuelen", Form::Any},
+    {"tun-ipv6", Form::NoArguments}, // ignored by OpenVPN 2.6
 
     // Routes and DNS of the tunnel.
     {"route", Form::Any},
@@ -130,9 +155,13 @@ const Rule allowlist[] = {
     {"block-outside-dns", Form::NoArguments},
     {"register-dns", Form::NoArguments},
     {"pull-filter", Form::Any},
+    // "exe" runs the system's route.exe, which level 1 allows anyway; the
+    // environment it sees holds no served names (see setenv).
+    {"route-method", Form::RouteMethod},
+    {"down-pre", Form::NoArguments},
 
     // Logging to the client's own log.
-    {"verb", Form::Any},
+    {"verb", Form::Verb},
     {"mute", Form::Any},
     {"mute-replay-warnings", Form::NoArguments},
 
@@ -144,6 +173,15 @@ const Rule allowlist[] = {
 
     // The management channel the client itself connects to.
     {"management", Form::Management},
+
+    // Gone from OpenVPN 2.6; refused with a reason of their own.
+    {"keysize", Form::Removed},
+    {"ncp-disable", Form::Removed},
+    {"key-method", Form::Removed},
+    {"no-iv", Form::Removed},
+    {"tls-remote", Form::Removed},
+    {"compat-names", Form::Removed},
+    {"no-name-remapping", Form::Removed},
 };
 
 // OpenVPN reads a --config file with a 256-byte line buffer; a longer line
@@ -329,6 +367,193 @@ bool isPlainVariableName(const QByteArray &name)
     return true;
 }
 
+// Served variables reach the environment of everything OpenVPN starts
+// (route.exe, netsh); only names OpenVPN itself reads, and the UV_ names
+// it passes to the server as peer information, may be set.
+bool isHarmlessVariable(const QByteArray &name)
+{
+    static const char *const known[]
+        = {"FORWARD_COMPATIBLE", "PUSH_PEER_INFO", "CLIENT_CERT", "REMOTE_RANDOM_HOSTNAME", "SERVER_POLL_TIMEOUT"};
+    for (const char *candidate : known) {
+        if (name == candidate)
+            return true;
+    }
+    return name.size() > 3 && name.startsWith("UV_") && isPlainVariableName(name);
+}
+
+bool isDigits(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+bool isHexPairs(const QByteArray &text)
+{
+    if (text.size() < 2 || (text.size() + 1) % 3 != 0)
+        return false;
+    for (int i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (i % 3 == 2) {
+            if (c != ':')
+                return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isClientProto(const QByteArray &proto)
+{
+    static const char *const forms[]
+        = {"udp", "udp4", "udp6", "tcp", "tcp4", "tcp6", "tcp-client", "tcp4-client", "tcp6-client"};
+    for (const char *form : forms) {
+        if (proto == form)
+            return true;
+    }
+    return false;
+}
+
+// One part of an IPv4 address the way inet_aton reads it: decimal, octal
+// with a leading 0 or hexadecimal with 0x.
+bool readAddressPart(const QByteArray &part, quint64 *value)
+{
+    if (part.isEmpty())
+        return false;
+    int base = 10;
+    QByteArray digits = part;
+    if (digits.size() > 1 && digits.at(0) == '0' && (digits.at(1) == 'x' || digits.at(1) == 'X')) {
+        base = 16;
+        digits = digits.mid(2);
+        if (digits.isEmpty())
+            digits = "0";
+    } else if (digits.size() > 1 && digits.at(0) == '0') {
+        base = 8;
+        digits = digits.mid(1);
+    }
+    if (digits.size() > 12)
+        return false;
+    bool ok = false;
+    *value = digits.toULongLong(&ok, base);
+    return ok && !digits.startsWith('+') && !digits.startsWith('-');
+}
+
+// inet_aton's forms ("127.1", "0x7f000001", "2130706433") as well as the
+// usual dotted quad: the system's resolver takes each of them as an
+// address, not as a name.
+bool readIPv4(const QByteArray &host, quint32 *address)
+{
+    const QList<QByteArray> parts = host.split('.');
+    if (parts.size() > 4)
+        return false;
+    quint64 values[4] = {0, 0, 0, 0};
+    for (int i = 0; i < parts.size(); ++i) {
+        if (!readAddressPart(parts.at(i), &values[i]))
+            return false;
+    }
+    const int last = parts.size() - 1;
+    for (int i = 0; i < last; ++i) {
+        if (values[i] > 255)
+            return false;
+    }
+    const int lastBits = 8 * (4 - last);
+    if (lastBits < 64 && values[last] >= (quint64(1) << lastBits))
+        return false;
+    quint32 result = 0;
+    for (int i = 0; i < last; ++i)
+        result |= quint32(values[i]) << (24 - 8 * i);
+    result |= quint32(values[last]);
+    *address = result;
+    return true;
+}
+
+enum class Place { Public, Loopback, Private, LinkLocal, Multicast, Unspecified, Unreadable };
+
+Place placeOfIPv4(quint32 a)
+{
+    const auto in = [a](quint32 network, int bits) { return (a >> (32 - bits)) == (network >> (32 - bits)); };
+    if (in(0x00000000, 8))
+        return Place::Unspecified;
+    if (in(0x7f000000, 8))
+        return Place::Loopback;
+    if (in(0xa9fe0000, 16))
+        return Place::LinkLocal;
+    if (in(0xe0000000, 4) || a == 0xffffffff)
+        return Place::Multicast;
+    if (in(0x0a000000, 8) || in(0xac100000, 12) || in(0xc0a80000, 16))
+        return Place::Private;
+    return Place::Public;
+}
+
+// Where a host of a remote line or of the server list points to. Names
+// are resolved by OpenVPN and count as public, except the localhost names
+// that always mean this machine.
+Place placeOf(QByteArray host)
+{
+    const int space = host.indexOf(' ');
+    if (space >= 0)
+        host.truncate(space);
+    if (host.endsWith('.'))
+        host.chop(1);
+    const QByteArray lower = host.toLower();
+    if (lower == "localhost" || lower.endsWith(".localhost"))
+        return Place::Loopback;
+    if (host.contains(':')) {
+        QHostAddress address;
+        if (!address.setAddress(QString::fromLatin1(host)))
+            return Place::Unreadable;
+        bool mapped = false;
+        const quint32 v4 = address.toIPv4Address(&mapped);
+        if (mapped)
+            return placeOfIPv4(v4);
+        if (address.isLoopback())
+            return Place::Loopback;
+        if (address == QHostAddress(QHostAddress::AnyIPv6))
+            return Place::Unspecified;
+        if (address.isLinkLocal())
+            return Place::LinkLocal;
+        if (address.isMulticast())
+            return Place::Multicast;
+        if (address.isUniqueLocalUnicast())
+            return Place::Private;
+        return Place::Public;
+    }
+    quint32 v4 = 0;
+    if (readIPv4(host, &v4))
+        return placeOfIPv4(v4);
+    return Place::Public;
+}
+
+// What the check needs to know besides the text.
+struct Context
+{
+    // A development or in-house service lists its servers by loopback or
+    // private addresses; its configurations may then name such addresses.
+    bool localServer = false;
+};
+
+bool isAllowedRemote(const QList<QByteArray> &arguments, const Context &context)
+{
+    if (arguments.isEmpty() || arguments.size() > 3)
+        return false;
+    if (arguments.size() == 3 && !isClientProto(arguments.at(2)))
+        return false;
+    switch (placeOf(arguments.first())) {
+    case Place::Public:
+        return true;
+    case Place::Loopback:
+    case Place::Private:
+        return context.localServer;
+    default:
+        return false;
+    }
+}
+
 bool isDeviceName(const QList<QByteArray> &arguments)
 {
     if (arguments.size() != 1)
@@ -343,11 +568,11 @@ bool isDeviceName(const QList<QByteArray> &arguments)
     return true;
 }
 
-bool acceptsForm(Form form, const Directive &directive)
+bool acceptsForm(Form form, const Directive &directive, const Context &context)
 {
     const QList<QByteArray> &arguments = directive.arguments;
     if (directive.isInline)
-        return form == Form::InlineOnly || form == Form::Connection;
+        return form == Form::InlineOnly || form == Form::Connection || form == Form::Fingerprint;
     switch (form) {
     case Form::Any:
         return true;
@@ -355,16 +580,43 @@ bool acceptsForm(Form form, const Directive &directive)
         return arguments.isEmpty();
     case Form::InlineOnly:
     case Form::Connection:
+    case Form::Removed:
         return false;
     case Form::Device:
         return isDeviceName(arguments);
     case Form::ScriptSecurity:
-        return arguments.size() == 1 && (arguments.first() == "0" || arguments.first() == "1");
+        return arguments.size() == 1;
     case Form::Management:
         return arguments.size() == 2 && (arguments.at(0) == "localhost" || arguments.at(0) == "127.0.0.1")
             && arguments.at(1) == "60505";
     case Form::Setenv:
-        return (arguments.size() == 1 || arguments.size() == 2) && isPlainVariableName(arguments.first());
+        return (arguments.size() == 1 || arguments.size() == 2) && isHarmlessVariable(arguments.first());
+    case Form::Remote:
+        return isAllowedRemote(arguments, context);
+    case Form::Proto:
+        return arguments.size() == 1 && isClientProto(arguments.first());
+    case Form::Verb:
+        // From 7 on OpenVPN logs the data channel's keys, from 9 packets.
+        return arguments.size() == 1 && isDigits(arguments.first()) && arguments.first().size() <= 2
+            && arguments.first().toInt() <= 6;
+    case Form::Digits:
+        if (arguments.isEmpty() || arguments.size() > 2)
+            return false;
+        for (const QByteArray &argument : arguments) {
+            if (!isDigits(argument))
+                return false;
+        }
+        return true;
+    case Form::OneDigits:
+        return arguments.size() == 1 && isDigits(arguments.first());
+    case Form::AuthRetry:
+        return arguments.size() == 1
+            && (arguments.first() == "none" || arguments.first() == "nointeract" || arguments.first() == "interact");
+    case Form::RouteMethod:
+        return arguments.size() == 1
+            && (arguments.first() == "adaptive" || arguments.first() == "ipapi" || arguments.first() == "exe");
+    case Form::Fingerprint:
+        return arguments.size() == 1 && isHexPairs(arguments.first());
     }
     return false;
 }
@@ -384,9 +636,12 @@ QString displayName(const QByteArray &name)
     return shown;
 }
 
-Verdict checkReading(const Reading &reading)
+Verdict checkReading(const Reading &reading, const Context &context, bool *isClient)
 {
     Verdict verdict;
+    bool client = false;
+    bool tlsClient = false;
+    bool pull = false;
     for (Directive directive : reading.directives) {
         // "setenv opt" in front of a directive only makes OpenVPN forgive it
         // when unknown; the directive itself still counts.
@@ -401,22 +656,29 @@ Verdict checkReading(const Reading &reading)
             }
         }
         const Rule *rule = ruleFor(directive.name);
-        if (!rule || !acceptsForm(rule->form, directive)) {
-            verdict.kind = Verdict::Refused;
+        if (!rule || !acceptsForm(rule->form, directive, context)) {
+            verdict.kind = rule && rule->form == Form::Removed ? Verdict::Removed : Verdict::Refused;
             verdict.directive = displayName(directive.name);
             verdict.line = directive.line;
             return verdict;
         }
         if (rule->form == Form::Connection) {
-            const Verdict inner = checkReading(readBlock(directive.arguments.first(), directive.line + 1));
+            const Verdict inner
+                = checkReading(readBlock(directive.arguments.first(), directive.line + 1), context, nullptr);
             if (!inner.allowed())
                 return inner;
         }
+        client = client || directive.name == "client";
+        tlsClient = tlsClient || directive.name == "tls-client";
+        pull = pull || directive.name == "pull";
     }
     if (reading.unreadableLine > 0) {
         verdict.kind = Verdict::Unreadable;
         verdict.line = reading.unreadableLine;
+        return verdict;
     }
+    if (isClient)
+        *isClient = client || (tlsClient && pull);
     return verdict;
 }
 
@@ -434,9 +696,23 @@ Reading readBlock(const QByteArray &text, int firstLine)
     return readLines(nul >= 0 ? text.left(nul) : text, false, firstLine);
 }
 
-Verdict check(const QByteArray &text)
+Verdict check(const QByteArray &text, const QString &serverHost)
 {
-    return checkReading(read(text));
+    Context context;
+    const Place server = placeOf(serverHost.trimmed().toLatin1());
+    context.localServer = !serverHost.trimmed().isEmpty() && (server == Place::Loopback || server == Place::Private);
+    bool isClient = false;
+    Verdict verdict = checkReading(read(text), context, &isClient);
+    // Without the client role OpenVPN would listen as a server or run a
+    // static tunnel with whoever answers.
+    if (verdict.allowed() && !isClient)
+        verdict.kind = Verdict::NotClient;
+    return verdict;
+}
+
+QStringList commandLineOverrides()
+{
+    return {QStringLiteral("--script-security"), QStringLiteral("1")};
 }
 
 QByteArray servedText(const QByteArray &body)

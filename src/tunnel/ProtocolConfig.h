@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The served OpenVPN configuration, read the way OpenVPN reads it, and the
@@ -42,10 +43,16 @@ Reading readBlock(const QByteArray &text, int firstLine);
 
 struct Verdict
 {
-    enum Kind { Allowed, Refused, Unreadable };
+    enum Kind {
+        Allowed,
+        Refused, // a directive or argument not on the allowlist
+        Removed, // an option OpenVPN no longer knows
+        NotClient, // neither "client" nor "tls-client" with "pull"
+        Unreadable,
+    };
     Kind kind = Allowed;
     // The refused directive's name, made safe to show (plain characters
-    // only, bounded length).
+    // only, bounded length), and its line; empty and 0 for NotClient.
     QString directive;
     int line = 0;
 
@@ -54,8 +61,16 @@ struct Verdict
 
 // Whether every directive of the text, those inside <connection> blocks and
 // behind "setenv opt" included, is on the allowlist with arguments it
-// accepts. The first problem in text order decides.
-Verdict check(const QByteArray &text);
+// accepts, and the text makes OpenVPN a client. The first problem in text
+// order decides. serverHost is the chosen server's host name from the
+// server list: only when it is itself a loopback or private address may a
+// remote name such an address.
+Verdict check(const QByteArray &text, const QString &serverHost = QString());
+
+// Arguments the client puts after --config on OpenVPN's command line, so
+// that they override whatever the served text says: no user-defined
+// programs, whatever "script-security" was served.
+QStringList commandLineOverrides();
 
 // A configuration is a few kilobytes; a download past this is aborted.
 const qint64 maxDownloadSize = 256 * 1024;

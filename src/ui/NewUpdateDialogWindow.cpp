@@ -1,14 +1,16 @@
 #include "NewUpdateDialogWindow.h"
 #include "BuildConfig.h"
-#include "InstallerSignature.h"
 #include "Platform.h"
 #include "ServiceRequest.h"
+#include "UpdateCheck.h"
+#include "WebAddress.h"
 #include "ui_NewUpdateDialogWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcUpdateWindow, "velmora.ui")
 
 namespace {
 
@@ -29,8 +33,31 @@ const qint64 defaultMaxInstallerBytes = 256LL * 1024 * 1024;
 // that keeps delivering is never cut off, however long it takes.
 const int defaultInactivityMs = 30000;
 
-// A signature is 64 bytes; a larger answer is not one.
-const qint64 maxSignatureBytes = 1024;
+// A record is a few lines; a larger answer is not one.
+const qint64 maxRecordBytes = 16 * 1024;
+
+const char *verdictName(UpdateCheck::InstallerVerdict verdict)
+{
+    switch (verdict) {
+    case UpdateCheck::InstallerVerdict::Genuine:
+        return "genuine";
+    case UpdateCheck::InstallerVerdict::NotSigned:
+        return "record missing, malformed or not signed by the vendor";
+    case UpdateCheck::InstallerVerdict::OtherProduct:
+        return "record of another product";
+    case UpdateCheck::InstallerVerdict::OtherPlatform:
+        return "record of another platform";
+    case UpdateCheck::InstallerVerdict::OtherVersion:
+        return "record of another version than the one offered";
+    case UpdateCheck::InstallerVerdict::NotNewer:
+        return "version not newer than the running client";
+    case UpdateCheck::InstallerVerdict::OtherSize:
+        return "size differs from the record";
+    case UpdateCheck::InstallerVerdict::OtherHash:
+        return "SHA-256 differs from the record";
+    }
+    return "unknown";
+}
 
 int httpStatus(QNetworkReply *reply)
 {
@@ -69,6 +96,10 @@ NewUpdateDialogWindow::~NewUpdateDialogWindow()
 
 void NewUpdateDialogWindow::setVersion(const QString &version)
 {
+    offeredVersion = version;
+    throughPackageManager = false;
+    webAddress.clear();
+    ui->pushButtonOk->setText(tr("OK"));
     const QString product = QLatin1String(productName);
     ui->stackedWidgetUpdateWindow->setCurrentIndex(0);
     setWindowTitle(tr("Version %1 aviable!").arg(version));
@@ -82,6 +113,22 @@ void NewUpdateDialogWindow::setDownloadUrl(const QString &url)
     downloadUrl = url;
 }
 
+void NewUpdateDialogWindow::offerThroughPackageManager(const QString &address)
+{
+    throughPackageManager = true;
+    webAddress = isWebAddress(QUrl(address, QUrl::StrictMode)) ? address : QString();
+    ui->stackedWidgetUpdateWindow->setCurrentIndex(0);
+    ui->labelUpdateMessage->setText(tr("%1 %2 is available. Update it through your package manager.")
+                                        .arg(QLatin1String(productName), offeredVersion));
+    ui->pushButtonOk->setText(tr("Open web page"));
+    ui->pushButtonOk->setVisible(!webAddress.isEmpty());
+}
+
+void NewUpdateDialogWindow::setRunningVersion(const QString &version)
+{
+    runningVersion = version;
+}
+
 void NewUpdateDialogWindow::setDownloadLimits(qint64 maxBytes, int inactivityMs)
 {
     maxInstallerBytes = maxBytes;
@@ -90,12 +137,21 @@ void NewUpdateDialogWindow::setDownloadLimits(qint64 maxBytes, int inactivityMs)
 
 void NewUpdateDialogWindow::on_pushButtonOk_clicked()
 {
+    if (throughPackageManager) {
+        // This client is never replaced by a downloaded installer.
+        openWebAddress(webAddress);
+        close();
+        return;
+    }
     ui->pushButtonOk->hide();
     ui->stackedWidgetUpdateWindow->setCurrentIndex(1);
+    ui->progressBarDownload->setRange(0, 100);
+    ui->progressBarDownload->setValue(0);
+    tooLarge = false;
 
     if (!prepareInstallerFile()) {
         discardInstaller();
-        showFailure();
+        showFailure(tr("The installer could not be downloaded."));
         return;
     }
 
@@ -105,8 +161,10 @@ void NewUpdateDialogWindow::on_pushButtonOk_clicked()
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         // A declared size over the bound fails at once; the count of what
         // really arrives is checked as it comes in.
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxInstallerBytes)
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxInstallerBytes) {
+            tooLarge = true;
             refuse(reply);
+        }
     });
     // The connection dies with the reply; processReply also drops it once finished.
     connect(this, &NewUpdateDialogWindow::cancelDownload, reply, &QNetworkReply::abort);
@@ -185,7 +243,9 @@ void NewUpdateDialogWindow::receiveInstallerData(QNetworkReply *reply)
     }
     const QByteArray chunk = reply->readAll();
     received += chunk.size();
-    if (received > maxInstallerBytes || installerFile->write(chunk) != chunk.size())
+    if (received > maxInstallerBytes)
+        tooLarge = true;
+    if (tooLarge || installerFile->write(chunk) != chunk.size())
         refuse(reply);
 }
 
@@ -203,27 +263,29 @@ void NewUpdateDialogWindow::processReply(QNetworkReply *reply)
         installerFile->close();
     if (!complete) {
         discardInstaller();
-        showFailure();
+        qCWarning(lcUpdateWindow) << "Installer download failed:" << (tooLarge ? "too large" : "not received");
+        showFailure(tooLarge ? tr("The installer is larger than allowed and was not downloaded.")
+                             : tr("The installer could not be downloaded."));
         return;
     }
-    requestSignature();
+    requestRecord();
 }
 
-void NewUpdateDialogWindow::requestSignature()
+void NewUpdateDialogWindow::requestRecord()
 {
-    signature.clear();
-    QNetworkReply *reply = startRequest(QUrl(downloadUrl + QLatin1String(".sig"), QUrl::TolerantMode));
+    record.clear();
+    QNetworkReply *reply = startRequest(QUrl(downloadUrl + QLatin1String(".record"), QUrl::TolerantMode));
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        signature += reply->readAll();
-        if (signature.size() > maxSignatureBytes)
+        record += reply->readAll();
+        if (record.size() > maxRecordBytes)
             refuse(reply);
     });
     connect(this, &NewUpdateDialogWindow::cancelDownload, reply, &QNetworkReply::abort);
     connect(
-        reply, &QNetworkReply::finished, this, [this, reply] { processSignatureReply(reply); }, Qt::DirectConnection);
+        reply, &QNetworkReply::finished, this, [this, reply] { processRecordReply(reply); }, Qt::DirectConnection);
 }
 
-void NewUpdateDialogWindow::processSignatureReply(QNetworkReply *reply)
+void NewUpdateDialogWindow::processRecordReply(QNetworkReply *reply)
 {
     disconnect(this, &NewUpdateDialogWindow::cancelDownload, reply, &QNetworkReply::abort);
     reply->deleteLater();
@@ -232,13 +294,29 @@ void NewUpdateDialogWindow::processSignatureReply(QNetworkReply *reply)
 
     const bool answered = !refused && succeeded(reply);
     if (answered)
-        signature += reply->readAll();
-    // Nothing is started unless the vendor's key signed exactly this file.
-    const QString path = installerFile ? installerFile->fileName() : QString();
-    if (!answered || path.isEmpty()
-        || !InstallerSignature::verifyFile(path, signature, BuildConfig::installerPublicKey())) {
+        record += reply->readAll();
+    else
+        record.clear();
+    if (!answered && reply->error() == QNetworkReply::OperationCanceledError && !refused) {
         discardInstaller();
-        showFailure();
+        showFailure(tr("The installer could not be downloaded."));
+        return;
+    }
+    // Nothing is started unless the vendor signed a record of exactly this
+    // file, for this product and platform, of the version offered.
+    const QString path = installerFile ? installerFile->fileName() : QString();
+    UpdateCheck::Expectation expected;
+    expected.product = QLatin1String(productName);
+    expected.platform = QLatin1String(UpdateCheck::ownPlatform);
+    expected.announcedVersion = offeredVersion;
+    expected.runningVersion = runningVersion;
+    const UpdateCheck::InstallerVerdict verdict = path.isEmpty()
+        ? UpdateCheck::InstallerVerdict::NotSigned
+        : UpdateCheck::checkInstallerFile(record, BuildConfig::installerPublicKey(), expected, path);
+    if (verdict != UpdateCheck::InstallerVerdict::Genuine) {
+        qCWarning(lcUpdateWindow) << "Installer refused and deleted:" << verdictName(verdict);
+        discardInstaller();
+        showFailure(tr("The downloaded installer is not genuine and was deleted."));
         return;
     }
 
@@ -247,7 +325,7 @@ void NewUpdateDialogWindow::processSignatureReply(QNetworkReply *reply)
     if (!Platform::startInstaller(QFileInfo(path).absoluteFilePath())) {
         installerDir->setAutoRemove(true);
         discardInstaller();
-        showFailure();
+        showFailure(tr("The installer could not be started."));
         return;
     }
     delete installerFile;
@@ -257,11 +335,16 @@ void NewUpdateDialogWindow::processSignatureReply(QNetworkReply *reply)
     emit quitAction();
 }
 
-void NewUpdateDialogWindow::showFailure()
+// Says why in one line, then goes back to the offer, so the dialog never
+// stays on a finished progress bar.
+void NewUpdateDialogWindow::showFailure(const QString &reason)
 {
-    QMessageBox failure(QMessageBox::NoIcon, QStringLiteral("Download error"), QStringLiteral("Download unsuccessful"),
-                        QMessageBox::Ok);
+    QMessageBox failure(QMessageBox::NoIcon, tr("Download error"), reason, QMessageBox::Ok, this);
     failure.exec();
+    ui->stackedWidgetUpdateWindow->setCurrentIndex(0);
+    ui->progressBarDownload->setRange(0, 100);
+    ui->progressBarDownload->setValue(0);
+    ui->pushButtonOk->show();
 }
 
 void NewUpdateDialogWindow::on_pushButtonCancel_clicked()

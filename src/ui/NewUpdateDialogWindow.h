@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "UpdateCheck.h"
+
 class QCloseEvent;
 class QFile;
 class QNetworkAccessManager;
@@ -18,9 +20,10 @@ class NewUpdateDialogWindow;
 
 // Offers a newer client version and, when the user agrees, downloads its
 // installer into a fresh folder only this user can enter, checks the
-// vendor's detached signature served beside it, starts it and emits
-// quitAction(). Everything runs on the GUI thread, inside the dialog's modal
-// loop.
+// vendor's signed record served beside it (UpdateCheck), starts it and
+// emits quitAction(). A failure says why and returns to the offer. A client
+// updated by the package manager only points there. Everything runs on the
+// GUI thread, inside the dialog's modal loop.
 class NewUpdateDialogWindow : public QDialog
 {
     Q_OBJECT
@@ -31,6 +34,15 @@ public:
 
     void setVersion(const QString &version);
     void setDownloadUrl(const QString &url);
+
+    // After setVersion(): the offer only says to update through the package
+    // manager, with a button to the service's web page when address is one.
+    // Nothing is downloaded.
+    void offerThroughPackageManager(const QString &address);
+
+    // The version the offered one must be newer than (this client's own
+    // unless a test says otherwise).
+    void setRunningVersion(const QString &version);
 
     // The largest installer accepted and how long a download may deliver
     // nothing before it counts as failed. The defaults suit real installers.
@@ -58,9 +70,9 @@ private:
     QNetworkReply *startRequest(const QUrl &url);
     void refuse(QNetworkReply *reply);
     void receiveInstallerData(QNetworkReply *reply);
-    void requestSignature();
-    void processSignatureReply(QNetworkReply *reply);
-    void showFailure();
+    void requestRecord();
+    void processRecordReply(QNetworkReply *reply);
+    void showFailure(const QString &reason);
 
     Ui::NewUpdateDialogWindow *ui;
     QNetworkAccessManager *accessManager;
@@ -74,5 +86,11 @@ private:
     QTemporaryDir *installerDir = nullptr;
     QFile *installerFile = nullptr;
     qint64 received = 0;
-    QByteArray signature;
+    QByteArray record;
+    QString offeredVersion;
+    QString runningVersion = QLatin1String(UpdateCheck::clientVersion);
+    bool throughPackageManager = false;
+    QString webAddress;
+    // Set when the download was refused for its size.
+    bool tooLarge = false;
 };

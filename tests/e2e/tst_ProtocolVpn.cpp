@@ -104,7 +104,7 @@ int holdSession(int argc, char **argv)
     });
     QObject::connect(&protocol, &Protocol::disconnected, &app, [] { QCoreApplication::exit(1); });
     protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
-                             QString::fromLocal8Bit(argv[2]));
+                             QString::fromLocal8Bit(argv[2]), QStringLiteral("127.0.0.11"));
     return app.exec();
 }
 
@@ -219,7 +219,8 @@ void tst_ProtocolVpn::connectsAndCountsTraffic()
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
     QSignalSpy statsSpy(&protocol, &Protocol::newTspSocketStats);
 
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl(),
+                             QStringLiteral("127.0.0.11"));
     QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
     QCOMPARE(errorSpy.count(), 0);
     QCOMPARE(service->requests(QStringLiteral("/v1/configs/127.0.0.11.ovpn")).size(), 1);
@@ -273,7 +274,8 @@ void tst_ProtocolVpn::wrongPassword()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
 
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("not-the-password"), configUrl());
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("not-the-password"), configUrl(),
+                             QStringLiteral("127.0.0.11"));
     QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 40000);
     QCOMPARE(connectedSpy.count(), 0);
     QCOMPARE(errorSpy.count(), 1);
@@ -300,7 +302,8 @@ void tst_ProtocolVpn::serverNotRunning()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
 
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl(),
+                             QStringLiteral("127.0.0.11"));
     QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 60000);
     QCOMPARE(connectedSpy.count(), 0);
     QCOMPARE(errorSpy.count(), 1);
@@ -315,7 +318,8 @@ void tst_ProtocolVpn::programKilledMidSession()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
 
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl(),
+                             QStringLiteral("127.0.0.11"));
     QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
     const QList<qint64> pids = ourOpenVpnPids();
     QCOMPARE(pids.size(), 1);
@@ -360,7 +364,7 @@ void tst_ProtocolVpn::pluginRefused()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
     protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
-                             service->baseUrl() + path);
+                             service->baseUrl() + path, QStringLiteral("127.0.0.11"));
     QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
     QTest::qWait(1000); // anything that would still follow
     QVERIFY2(!QFile::exists(marker), "the plugin was loaded");
@@ -450,7 +454,8 @@ void tst_ProtocolVpn::otherAccountCannotCommand()
     protocol.useLocalManagementSocket(localSocket);
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl(),
+                             QStringLiteral("127.0.0.11"));
     QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
     const QList<qint64> pids = ourOpenVpnPids();
     QCOMPARE(pids.size(), 1);
@@ -516,7 +521,8 @@ void tst_ProtocolVpn::listenerOnManagementPort()
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl(),
+                             QStringLiteral("127.0.0.11"));
     if (localSocket) {
         // Connected, through the real OpenVPN: its tunnel answers.
         QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
@@ -557,7 +563,8 @@ void tst_ProtocolVpn::serverLost()
     QList<bool> restoringAtSample;
     connect(&protocol, &Protocol::newTspSocketStats, this,
             [&] { restoringAtSample.append(restoringSpy.count() % 2 == 1); });
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl(),
+                             QStringLiteral("127.0.0.11"));
     QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
     // The limit for a lost tunnel, shortened for the test.
     protocol.setTunnelUpTimeout(comesBack ? 60000 : 5000);

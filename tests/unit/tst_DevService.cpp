@@ -2,8 +2,10 @@
 // over TLS on loopback, with a plain QNetworkAccessManager.
 #include "BuildConfig.h"
 #include "DevServiceFixture.h"
-#include "InstallerSignature.h"
 #include "TestSupport.h"
+#include "UpdateCheck.h"
+
+#include <QCryptographicHash>
 
 #include <QFile>
 #include <QHostAddress>
@@ -293,13 +295,18 @@ void tst_DevService::installerPathFollowsTheStartupDomain()
 #endif
     QVERIFY(installer.body.contains("velmora_installer.ran"));
 
-    // The detached signature beside it verifies with the key velmora-demo trusts.
-    const Answer signature
-        = wait(manager.get(serviceRequest(service.baseUrl() + QString("/%1/%2_installer.exe.sig").arg(d, d))));
-    QCOMPARE(signature.status, 200);
-    QCOMPARE(signature.body.size(), InstallerSignature::signatureSize);
-    QVERIFY(InstallerSignature::verify(reinterpret_cast<const uchar *>(installer.body.constData()),
-                                       installer.body.size(), signature.body, BuildConfig::installerPublicKey()));
+    // The signed record beside it holds with the key velmora-demo trusts and
+    // describes exactly these bytes, for the version the service offers.
+    const Answer record
+        = wait(manager.get(serviceRequest(service.baseUrl() + QString("/%1/%2_installer.exe.record").arg(d, d))));
+    QCOMPARE(record.status, 200);
+    UpdateCheck::InstallerRecord fields;
+    QVERIFY(UpdateCheck::readSignedRecord(record.body, BuildConfig::installerPublicKey(), &fields));
+    QCOMPARE(fields.product, QStringLiteral("velmora"));
+    QCOMPARE(fields.platform, QLatin1String(UpdateCheck::ownPlatform));
+    QCOMPARE(fields.version, reply.value("version").toString());
+    QCOMPARE(fields.size, qint64(installer.body.size()));
+    QCOMPARE(fields.sha256, QCryptographicHash::hash(installer.body, QCryptographicHash::Sha256));
 }
 
 void tst_DevService::failureSettings_data()

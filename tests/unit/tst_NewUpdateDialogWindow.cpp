@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "ServiceRequest.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,7 +26,12 @@
 namespace {
 
 const char installerPath[] = "/velmora/velmora_installer.exe";
-const char signaturePath[] = "/velmora/velmora_installer.exe.sig";
+const char recordPath[] = "/velmora/velmora_installer.exe.record";
+const char offered[] = "2.3.4";
+
+const char couldNotDownload[] = "The installer could not be downloaded.";
+const char notGenuine[] = "The downloaded installer is not genuine and was deleted.";
+const char tooLarge[] = "The installer is larger than allowed and was not downloaded.";
 
 // What the installer start saw: the file as it was at that moment.
 struct StartedInstaller
@@ -65,6 +71,29 @@ void setTempFolder(const QByteArray &path)
 #endif
 }
 
+// Catches the links the desktop would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlCatcher(QList<QUrl> *opened)
+        : opened(opened)
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+public slots:
+    void open(const QUrl &url) { opened->append(url); }
+
+private:
+    QList<QUrl> *opened;
+};
+
 QByteArray otherKeyFile()
 {
     return QByteArray(VELMORA_DEV_CERT_DIR) + "/installer-other.key";
@@ -87,6 +116,9 @@ private slots:
     void progressShowsTheFraction();
     void onlyAGenuineInstallerStarts_data();
     void onlyAGenuineInstallerStarts();
+    void failureReturnsToTheOffer();
+    void packagedClientOnlyPointsToThePackageManager_data();
+    void packagedClientOnlyPointsToThePackageManager();
     void startedInstallerLivesInAPrivateFolder();
     void verifiedInstallerRunsFromItsFolder();
     void cancelDuringDownloadAbortsAndCloses_data();
@@ -163,7 +195,9 @@ void tst_NewUpdateDialogWindow::init()
         return true;
     });
 
-    service = new DevServiceFixture;
+    DevService::Options options = DevService::defaultOptions();
+    options.offerVersion = QLatin1String(offered);
+    service = new DevServiceFixture(options);
     QVERIFY2(service->isRunning(), qPrintable(service->error()));
     dialog = new NewUpdateDialogWindow;
     dialog->setVersion(QStringLiteral("2.3.4"));
@@ -247,34 +281,54 @@ void tst_NewUpdateDialogWindow::onlyAGenuineInstallerStarts_data()
 {
     QTest::addColumn<QString>("serve");
     QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("signed") << "signed" << true;
+    const QString genuine = QString();
+    QTest::newRow("signed") << "signed" << true << genuine;
     // Slow but never silent for long: an inactivity limit, not a total one.
-    QTest::newRow("signed, slow but steady") << "slow" << true;
-    QTest::newRow("unsigned") << "unsigned" << false;
-    QTest::newRow("empty signature") << "empty signature" << false;
-    QTest::newRow("malformed signature") << "malformed signature" << false;
-    QTest::newRow("tampered by one byte") << "tampered" << false;
-    QTest::newRow("signed with another key") << "other key" << false;
-    QTest::newRow("redirect status, genuine body") << "redirect" << false;
-    QTest::newRow("signature behind a redirect status") << "signature redirect" << false;
-    QTest::newRow("not found") << "404" << false;
-    QTest::newRow("server error") << "500" << false;
-    QTest::newRow("empty body") << "empty" << false;
-    QTest::newRow("too large") << "too large" << false;
-    QTest::newRow("too large, size not declared") << "too large, undeclared" << false;
-    QTest::newRow("stalled") << "stalled" << false;
-    QTest::newRow("no private folder possible") << "no folder" << false;
+    QTest::newRow("signed, slow but steady") << "slow" << true << genuine;
+    QTest::newRow("no record") << "unsigned" << false << notGenuine;
+    QTest::newRow("empty record") << "empty record" << false << notGenuine;
+    QTest::newRow("record with a changed signature") << "malformed record" << false << notGenuine;
+    QTest::newRow("tampered by one byte") << "tampered" << false << notGenuine;
+    QTest::newRow("signed with another key") << "other key" << false << notGenuine;
+    QTest::newRow("older genuine installer announced as newer") << "older" << false << notGenuine;
+    QTest::newRow("another product's genuine installer") << "other product" << false << notGenuine;
+    QTest::newRow("record for another version") << "other version" << false << notGenuine;
+    QTest::newRow("record whose hash does not match") << "other hash" << false << notGenuine;
+    QTest::newRow("redirect status, genuine body") << "redirect" << false << couldNotDownload;
+    QTest::newRow("record behind a redirect status") << "record redirect" << false << notGenuine;
+    QTest::newRow("not found") << "404" << false << couldNotDownload;
+    QTest::newRow("server error") << "500" << false << couldNotDownload;
+    QTest::newRow("empty body") << "empty" << false << couldNotDownload;
+    QTest::newRow("too large") << "too large" << false << tooLarge;
+    QTest::newRow("too large, size not declared") << "too large, undeclared" << false << tooLarge;
+    QTest::newRow("stalled") << "stalled" << false << couldNotDownload;
+    QTest::newRow("no private folder possible") << "no folder" << false << couldNotDownload;
 }
 
 void tst_NewUpdateDialogWindow::onlyAGenuineInstallerStarts()
 {
     QFETCH(QString, serve);
     QFETCH(bool, starts);
+    QFETCH(QString, reason);
 
+    const QString key = DevService::defaultOptions().signingKeyFile;
     const QByteArray genuine = DevService::installerBody(false);
-    const QByteArray genuineSignature = DevService::signature(genuine, DevService::defaultOptions().signingKeyFile);
-    QCOMPARE(genuineSignature.size(), 64);
+    const QByteArray genuineRecord = DevService::installerRecord(genuine, QLatin1String(offered), key);
+    QVERIFY(genuineRecord.contains("signature="));
+    auto serveRecord = [this](const QByteArray &record) {
+        service->setHandler(QLatin1String(recordPath), [record](const DevRequest &, DevResponse &res) {
+            res.contentType = "text/plain";
+            res.body = record;
+        });
+    };
+    auto serveInstaller = [this](const QByteArray &body) {
+        service->setHandler(QLatin1String(installerPath), [body](const DevRequest &, DevResponse &res) {
+            res.contentType = "application/octet-stream";
+            res.body = body;
+        });
+    };
 
     if (serve == QLatin1String("slow")) {
         service->setSlowInstaller(true);
@@ -282,31 +336,43 @@ void tst_NewUpdateDialogWindow::onlyAGenuineInstallerStarts()
         dialog->setDownloadLimits(1024 * 1024, 2000);
     } else if (serve == QLatin1String("unsigned")) {
         service->setStatus(QStringLiteral("signature"), 404);
-    } else if (serve == QLatin1String("empty signature")) {
+    } else if (serve == QLatin1String("empty record")) {
         service->setBody(QStringLiteral("signature"), QStringLiteral("empty"));
-    } else if (serve == QLatin1String("malformed signature")) {
-        service->setHandler(QLatin1String(signaturePath), [genuineSignature](const DevRequest &, DevResponse &res) {
-            res.body = genuineSignature.toBase64();
-        });
+    } else if (serve == QLatin1String("malformed record")) {
+        QByteArray record = genuineRecord;
+        const int at = record.indexOf("signature=") + 12;
+        record[at] = record.at(at) == 'A' ? 'B' : 'A';
+        serveRecord(record);
     } else if (serve == QLatin1String("tampered")) {
-        service->setHandler(QLatin1String(installerPath), [genuine](const DevRequest &, DevResponse &res) {
-            res.body = genuine;
-            res.body[res.body.size() / 2] = static_cast<char>(res.body.at(res.body.size() / 2) ^ 0x01);
-        });
+        QByteArray tampered = genuine;
+        tampered[tampered.size() / 2] = static_cast<char>(tampered.at(tampered.size() / 2) ^ 0x01);
+        serveInstaller(tampered);
     } else if (serve == QLatin1String("other key")) {
-        const QByteArray otherSignature = DevService::signature(genuine, QFile::decodeName(otherKeyFile()));
-        QCOMPARE(otherSignature.size(), 64);
-        service->setHandler(QLatin1String(signaturePath),
-                            [otherSignature](const DevRequest &, DevResponse &res) { res.body = otherSignature; });
+        serveRecord(DevService::installerRecord(genuine, QLatin1String(offered), QFile::decodeName(otherKeyFile())));
+    } else if (serve == QLatin1String("older")) {
+        // Once genuinely signed as 1.0.0, now served as the offered version.
+        const QByteArray older = genuine + "# the 1.0.0 installer\n";
+        serveInstaller(older);
+        serveRecord(DevService::installerRecord(older, QStringLiteral("1.0.0"), key));
+    } else if (serve == QLatin1String("other product")) {
+        const QByteArray other = genuine + "# another product\n";
+        serveInstaller(other);
+        serveRecord(DevService::installerRecord(other, QLatin1String(offered), key, QStringLiteral("velmora-admin")));
+    } else if (serve == QLatin1String("other version")) {
+        serveRecord(DevService::installerRecord(genuine, QStringLiteral("2.3.5"), key));
+    } else if (serve == QLatin1String("other hash")) {
+        QByteArray sameSize = genuine;
+        sameSize[sameSize.size() - 2] = '#';
+        serveRecord(DevService::installerRecord(sameSize, QLatin1String(offered), key));
     } else if (serve == QLatin1String("redirect")) {
         service->setHandler(QLatin1String(installerPath), [genuine](const DevRequest &, DevResponse &res) {
             res.status = 302;
             res.body = genuine;
         });
-    } else if (serve == QLatin1String("signature redirect")) {
-        service->setHandler(QLatin1String(signaturePath), [genuineSignature](const DevRequest &, DevResponse &res) {
+    } else if (serve == QLatin1String("record redirect")) {
+        service->setHandler(QLatin1String(recordPath), [genuineRecord](const DevRequest &, DevResponse &res) {
             res.status = 302;
-            res.body = genuineSignature;
+            res.body = genuineRecord;
         });
     } else if (serve == QLatin1String("404") || serve == QLatin1String("500")) {
         service->setStatus(QStringLiteral("installer"), serve.toInt());
@@ -347,27 +413,89 @@ void tst_NewUpdateDialogWindow::onlyAGenuineInstallerStarts()
         QVERIFY(boxes.boxes().isEmpty());
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.first().content, DevService::installerBody(serve == QLatin1String("slow")));
-        QCOMPARE(service->requests(QLatin1String(signaturePath)).size(), 1);
+        QCOMPARE(service->requests(QLatin1String(recordPath)).size(), 1);
         // The folder stays, for the installer runs from it after the client quits.
         QCOMPARE(downloadFolders().size(), 1);
     } else {
         QVERIFY(boxes.waitForBoxes(1));
         QCOMPARE(boxes.boxes().first().title, QStringLiteral("Download error"));
-        QCOMPARE(boxes.boxes().first().text, QStringLiteral("Download unsuccessful"));
+        QCOMPARE(boxes.boxes().first().text, reason);
         QCOMPARE(quits.count(), 0);
         QVERIFY(started.isEmpty());
         // Nothing downloaded is left behind.
         QCOMPARE(downloadFolders(), QStringList());
-        // Failed: the progress page with only Cancel left.
+        // Failed: back at the offer, never left on the progress page.
         QVERIFY(dialog->isVisible());
-        QCOMPARE(child<QStackedWidget>("stackedWidgetUpdateWindow")->currentIndex(), 1);
-        QVERIFY(!child<QPushButton>("pushButtonOk")->isVisible());
+        QTRY_COMPARE(child<QStackedWidget>("stackedWidgetUpdateWindow")->currentIndex(), 0);
+        QVERIFY(child<QPushButton>("pushButtonOk")->isVisible());
         QVERIFY(child<QPushButton>("pushButtonCancel")->isVisible());
     }
     QCOMPARE(service->requests(QLatin1String(installerPath)).size(), serve == QLatin1String("no folder") ? 0 : 1);
     QFile preparedFile(prepared);
     QVERIFY(preparedFile.open(QIODevice::ReadOnly));
     QCOMPARE(preparedFile.readAll(), QByteArray("#!/bin/sh\necho not the vendor's\n"));
+}
+
+// After a failure the offer stands again, and a second try that succeeds
+// starts the installer.
+void tst_NewUpdateDialogWindow::failureReturnsToTheOffer()
+{
+    service->setStatus(QStringLiteral("installer"), 500);
+    ModalBoxCloser boxes;
+    QSignalSpy quits(dialog, &NewUpdateDialogWindow::quitAction);
+    QTest::mouseClick(child<QPushButton>("pushButtonOk"), Qt::LeftButton);
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.boxes().first().text, QLatin1String(couldNotDownload));
+    QTRY_COMPARE(child<QStackedWidget>("stackedWidgetUpdateWindow")->currentIndex(), 0);
+    QCOMPARE(child<QLabel>("labelUpdateMessage")->text(),
+             QStringLiteral("velmora 2.3.4 is now aviable. Press OK to download it."));
+
+    service->setStatus(QStringLiteral("installer"), 0);
+    QTest::mouseClick(child<QPushButton>("pushButtonOk"), Qt::LeftButton);
+    QTRY_COMPARE(quits.count(), 1);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(boxes.boxes().size(), 1);
+}
+
+// The client the Linux package installs is updated by the package manager:
+// its offer says so, opens the service's web page at most, and downloads
+// nothing.
+void tst_NewUpdateDialogWindow::packagedClientOnlyPointsToThePackageManager_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("button");
+    QTest::newRow("web page") << "https://www2.velmora.test/download" << true;
+    QTest::newRow("no web page") << QString() << false;
+    QTest::newRow("not a web page") << "file:///etc/passwd" << false;
+}
+
+void tst_NewUpdateDialogWindow::packagedClientOnlyPointsToThePackageManager()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, button);
+
+    QList<QUrl> opened;
+    UrlCatcher catcher(&opened);
+    dialog->offerThroughPackageManager(address);
+    QCOMPARE(child<QStackedWidget>("stackedWidgetUpdateWindow")->currentIndex(), 0);
+    QCOMPARE(child<QLabel>("labelUpdateMessage")->text(),
+             QStringLiteral("velmora 2.3.4 is available. Update it through your package manager."));
+    auto *ok = child<QPushButton>("pushButtonOk");
+    QCOMPARE(ok->isVisible(), button);
+    if (button) {
+        QCOMPARE(ok->text(), QStringLiteral("Open web page"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(opened, QList<QUrl> {QUrl(address)});
+        QVERIFY(!dialog->isVisible());
+    } else {
+        QTest::mouseClick(child<QPushButton>("pushButtonCancel"), Qt::LeftButton);
+        QVERIFY(opened.isEmpty());
+    }
+    QTest::qWait(200);
+    QCOMPARE(service->requests(QLatin1String(installerPath)).size(), 0);
+    QCOMPARE(service->requests(QLatin1String(recordPath)).size(), 0);
+    QVERIFY(started.isEmpty());
+    QCOMPARE(downloadFolders(), QStringList());
 }
 
 void tst_NewUpdateDialogWindow::startedInstallerLivesInAPrivateFolder()
@@ -395,7 +523,7 @@ void tst_NewUpdateDialogWindow::startedInstallerLivesInAPrivateFolder()
 
     // Both downloads carry the service headers.
     const QList<DevRequest> requests
-        = service->requests(QLatin1String(installerPath)) + service->requests(QLatin1String(signaturePath));
+        = service->requests(QLatin1String(installerPath)) + service->requests(QLatin1String(recordPath));
     QCOMPARE(requests.size(), 2);
     for (const DevRequest &request : requests) {
         QCOMPARE(request.method, QStringLiteral("GET"));

@@ -74,6 +74,7 @@ struct Record
     QString authPath;
     QString management;
     QString password;
+    QString afterConfig;
     QStringList commands;
 };
 
@@ -282,6 +283,8 @@ Record tst_Protocol::record() const
             rec.management = line.mid(11);
         else if (line.startsWith(QLatin1String("password=")))
             rec.password = line.mid(9);
+        else if (line.startsWith(QLatin1String("after-config=")))
+            rec.afterConfig = line.mid(13);
         else if (line.startsWith(QLatin1String("cmd=")))
             rec.commands.append(line.mid(4));
     }
@@ -894,8 +897,13 @@ void tst_Protocol::configurationRefused_data()
 
     const QString notAllowed = QStringLiteral("The server configuration contains a directive that is not allowed: %1");
     QTest::newRow("plugin") << QByteArray("plugin /tmp/evil.so\n") << notAllowed.arg("plugin");
-    QTest::newRow("script hook") << QByteArray("script-security 2\nup /tmp/evil.sh\n")
-                                 << notAllowed.arg("script-security");
+    QTest::newRow("script hook") << QByteArray("script-security 2\nup /tmp/evil.sh\n") << notAllowed.arg("up");
+    QTest::newRow("environment") << QByteArray("setenv PATH /tmp\n") << notAllowed.arg("setenv");
+    QTest::newRow("local network") << QByteArray("remote 192.168.1.1 1194\n") << notAllowed.arg("remote");
+    QTest::newRow("removed option")
+        << QByteArray("ncp-disable\n")
+        << QStringLiteral(
+               "The server configuration uses ncp-disable, an option this version of OpenVPN no longer knows.");
     QTest::newRow("management elsewhere") << QByteArray("management 0.0.0.0 60505\n") << notAllowed.arg("management");
     QTest::newRow("behind setenv opt") << QByteArray("setenv opt writepid /tmp/pid\n") << notAllowed.arg("writepid");
     QTest::newRow("unreadable") << QByteArray("remote \"a 1194\n")
@@ -1155,6 +1163,8 @@ void tst_Protocol::managementEndpoint()
     QCOMPARE(fileMode(folder), 0700);
 #endif
     QCOMPARE(QFileInfo(rec.configPath).absolutePath(), folder);
+    // No served script-security can outrank the level set last.
+    QVERIFY2(rec.afterConfig.endsWith(QLatin1String(" --script-security 1")), qPrintable(rec.afterConfig));
     if (localSocket) {
         // OpenVPN connects to the client, so it quits once the client's
         // end closes; the socket file goes once it is connected.

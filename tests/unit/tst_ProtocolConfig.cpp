@@ -87,6 +87,13 @@ private slots:
     void reading();
     void verdict_data();
     void verdict();
+    void directiveForms_data();
+    void directiveForms();
+    void remotes_data();
+    void remotes();
+    void providerShapes_data();
+    void providerShapes();
+    void scriptSecurityEndsAtOne();
     void nulEndsTheText();
     void sessionText_data();
     void sessionText();
@@ -184,7 +191,7 @@ void tst_ProtocolConfig::verdict_data()
     QTest::newRow("provider, quoted and dashed")
         << QByteArray("--client\n\"dev\" 'tun'\nremote \"a.vpn.example\" 1194\nverify-x509-name 'CN=a b' name\n")
         << allowed << QString();
-    QTest::newRow("empty") << QByteArray() << allowed << QString();
+    QTest::newRow("empty") << QByteArray() << int(Verdict::NotClient) << QString();
 
     // Code loaded or programs run.
     QTest::newRow("plugin") << config + "plugin /tmp/evil.so\n" << refused << "plugin";
@@ -194,8 +201,11 @@ void tst_ProtocolConfig::verdict_data()
            "iproute",    "tls-export-cert"};
     for (const char *hook : hooks)
         QTest::newRow(hook) << config + hook + " /tmp/evil.sh\n" << refused << QString::fromLatin1(hook);
-    QTest::newRow("script-security 2") << config + "script-security 2\n" << refused << "script-security";
-    QTest::newRow("script-security 3") << config + "script-security 3 system\n" << refused << "script-security";
+    // The command line sets level 1 after the served text.
+    QTest::newRow("script-security 2") << config + "script-security 2\n" << allowed << QString();
+    QTest::newRow("script-security 3") << config + "script-security 3\n" << allowed << QString();
+    QTest::newRow("script-security with a method") << config + "script-security 3 system\n"
+                                                   << refused << "script-security";
 
     // Files written or the working folder moved.
     const char *writers[][2]
@@ -239,6 +249,25 @@ void tst_ProtocolConfig::verdict_data()
     QTest::newRow("inline plugin") << config + "<plugin>\n/tmp/evil.so\n</plugin>\n" << refused << "plugin";
     QTest::newRow("inline verb") << config + "<verb>\n3\n</verb>\n" << refused << "verb";
 
+    // Options OpenVPN 2.6 no longer knows get a reason of their own.
+    QTest::newRow("keysize") << config + "keysize 256\n" << int(Verdict::Removed) << "keysize";
+    QTest::newRow("ncp-disable") << config + "ncp-disable\n" << int(Verdict::Removed) << "ncp-disable";
+    QTest::newRow("key-method") << config + "key-method 2\n" << int(Verdict::Removed) << "key-method";
+    QTest::newRow("removed behind setenv opt") << config + "setenv opt ncp-disable\n"
+                                               << int(Verdict::Removed) << "ncp-disable";
+
+    // The client role, and nothing that would make OpenVPN listen.
+    const QByteArray body = "dev tun\nremote a.vpn.example 1194\n";
+    QTest::newRow("no client") << body << int(Verdict::NotClient) << QString();
+    QTest::newRow("tls-client without pull") << "tls-client\n" + body << int(Verdict::NotClient) << QString();
+    QTest::newRow("tls-client with pull") << "tls-client\npull\n" + body << allowed << QString();
+    QTest::newRow("client behind setenv opt") << "setenv opt client\n" + body << allowed << QString();
+    QTest::newRow("client only in a comment") << "# client\n" + body << int(Verdict::NotClient) << QString();
+    QTest::newRow("tls-server") << config + "tls-server\n" << refused << "tls-server";
+    QTest::newRow("server") << config + "server 10.8.0.0 255.255.255.0\n" << refused << "server";
+    QTest::newRow("mode server") << config + "mode server\n" << refused << "mode";
+    QTest::newRow("listen") << config + "listen 0.0.0.0\n" << refused << "listen";
+
     // Unknown, misspelt or otherwise not listed.
     QTest::newRow("unknown directive") << config + "frobnicate 1\n" << refused << "frobnicate";
     QTest::newRow("name in capitals") << config + "Plugin /tmp/evil.so\n" << refused << "Plugin";
@@ -248,6 +277,14 @@ void tst_ProtocolConfig::verdict_data()
     QTest::newRow("dev with a path") << config + "dev /dev/net/tun\n" << refused << "dev";
     QTest::newRow("client with an argument") << config + "client x\n" << refused << "client";
     QTest::newRow("setenv of no plain name") << config + "setenv \"A B\" 1\n" << refused << "setenv";
+    // Served names reach the environment of route.exe, netsh and whatever
+    // else OpenVPN starts.
+    const char *environment[]
+        = {"PATH",    "Path",         "SystemRoot", "windir", "ComSpec", "LD_PRELOAD", "LD_LIBRARY_PATH",
+           "PATHEXT", "OPENSSL_CONF", "UV_",        "uv_x"};
+    for (const char *name : environment) {
+        QTest::newRow(QByteArray("setenv ") + name) << config + "setenv " + name + " x\n" << refused << "setenv";
+    }
     QTest::newRow("setenv opt alone") << config + "setenv opt\n" << refused << "setenv opt";
     QTest::newRow("markup as name") << config + "\"<b>x</b>\" 1\n" << refused << "?b?x??b?";
 
@@ -265,7 +302,7 @@ void tst_ProtocolConfig::verdict_data()
         << refused << "plugin";
     QTest::newRow("double dash") << config + "--plugin /tmp/evil.so\n" << refused << "plugin";
     QTest::newRow("escaped in the name") << config + "plug\\\\in x\n" << refused << "plug?in";
-    QTest::newRow("after a carriage return") << config + "verb 3\rplugin x\n" << allowed << QString();
+    QTest::newRow("after a carriage return") << config + "dhcp-option DNS 10.8.0.1\rplugin x\n" << allowed << QString();
     QTest::newRow("after a closed block") << config + "<ca>\nx\n</ca>\nplugin x\n" << refused << "plugin";
 
     // Lines OpenVPN would read differently or not at all.
@@ -286,8 +323,299 @@ void tst_ProtocolConfig::verdict()
     QCOMPARE(int(verdict.kind), kind);
     QCOMPARE(verdict.directive, directive);
     QCOMPARE(verdict.allowed(), kind == Verdict::Allowed);
-    if (kind != Verdict::Allowed)
+    if (kind != Verdict::Allowed && kind != Verdict::NotClient)
         QVERIFY(verdict.line > 0);
+}
+
+// Each directive added for providers' configurations, with the argument
+// forms OpenVPN 2.6 gives it, and the forms around them that stay refused.
+void tst_ProtocolConfig::directiveForms_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("allowed");
+
+    const char *allowedLines[]
+        = {"fast-io",
+           "comp-noadapt",
+           "tun-ipv6",
+           "inactive 3600",
+           "inactive 3600 1000000",
+           "push-peer-info",
+           "down-pre",
+           "replay-window 64",
+           "replay-window 128 30",
+           "tls-exit",
+           "auth-retry none",
+           "auth-retry nointeract",
+           "auth-retry interact",
+           "passtos",
+           "disable-occ",
+           "lport 0",
+           "lport 51820",
+           "peer-fingerprint "
+           "5E:1F:53:3F:13:22:35:0A:B9:7C:2F:01:54:E3:08:8A:0C:4A:B2:9D:16:66:3B:7E:E5:0F:02:1B:63:2E:A9:3C",
+           "<peer-fingerprint>\n5E:1F:53:3F:13:22:35:0A\n0A:B9:7C:2F:01:54:E3:08\n</peer-fingerprint>",
+           "script-security 0",
+           "script-security 1",
+           "script-security 2",
+           "script-security 3",
+           "route-method exe",
+           "route-method ipapi",
+           "route-method adaptive",
+           "setenv UV_CLIENT_VERSION 3.4",
+           "setenv UV_ID \"a b\"",
+           "setenv FORWARD_COMPATIBLE 1",
+           "setenv PUSH_PEER_INFO",
+           "setenv CLIENT_CERT 0",
+           "setenv REMOTE_RANDOM_HOSTNAME",
+           "setenv SERVER_POLL_TIMEOUT 4",
+           "setenv opt block-outside-dns",
+           "setenv opt fast-io",
+           "proto udp",
+           "proto udp4",
+           "proto udp6",
+           "proto tcp",
+           "proto tcp4",
+           "proto tcp6",
+           "proto tcp-client",
+           "proto tcp4-client",
+           "proto tcp6-client",
+           "verb 0",
+           "verb 4",
+           "verb 6",
+           "verb 06",
+           "remote a.vpn.example 443 tcp-client",
+           "remote a.vpn.example",
+           "remote-random-hostname"};
+    for (const char *line : allowedLines)
+        QTest::newRow(line) << QByteArray(line) << true;
+
+    const char *refusedLines[] = {"fast-io 1",
+                                  "comp-noadapt yes",
+                                  "inactive",
+                                  "inactive 1h",
+                                  "inactive 1 2 3",
+                                  "replay-window -1",
+                                  "auth-retry always",
+                                  "auth-retry",
+                                  "lport 1194a",
+                                  "lport",
+                                  "lport 1194 1195",
+                                  "lport 0x10",
+                                  "peer-fingerprint /etc/openvpn/fingerprints.txt",
+                                  "peer-fingerprint 5E:1F:53:",
+                                  "peer-fingerprint",
+                                  "peer-fingerprint 5E1F533F",
+                                  "route-method exec",
+                                  "route-method",
+                                  "script-security",
+                                  "setenv PATH x",
+                                  "setenv LD_PRELOAD /tmp/evil.so",
+                                  "setenv SystemRoot C:\\\\Temp",
+                                  "setenv windir x",
+                                  "setenv ComSpec x",
+                                  "setenv GENERIC_CONFIG 1",
+                                  "setenv",
+                                  "proto tcp-server",
+                                  "proto tcp4-server",
+                                  "proto udp tcp",
+                                  "proto",
+                                  "proto UDP",
+                                  "verb 7",
+                                  "verb 9",
+                                  "verb 11",
+                                  "verb 007",
+                                  "verb three",
+                                  "verb",
+                                  "verb 3 4",
+                                  "remote a.vpn.example 443 tcp-server",
+                                  "remote a 1 udp x",
+                                  "remote",
+                                  "tls-exit now",
+                                  "passtos 1",
+                                  "down-pre /tmp/x.sh",
+                                  "<auth-retry>\nnone\n</auth-retry>",
+                                  "<lport>\n1\n</lport>"};
+    for (const char *line : refusedLines)
+        QTest::newRow(line) << QByteArray(line) << false;
+}
+
+void tst_ProtocolConfig::directiveForms()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, allowed);
+
+    const QByteArray text = "client\ndev tun\nremote b.vpn.example 1194\n" + line + "\nverb 3\n";
+    const Verdict verdict = ProtocolConfig::check(text);
+    QVERIFY2(verdict.allowed() == allowed, qPrintable(verdict.directive));
+    if (!allowed) {
+        QCOMPARE(int(verdict.kind), int(Verdict::Refused));
+        QCOMPARE(verdict.line, 4);
+    }
+}
+
+// A served configuration must not make OpenVPN knock on the user's own
+// machine or local network, unless the server list itself names such an
+// address for the chosen server (a development or in-house service).
+void tst_ProtocolConfig::remotes_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QString>("serverHost");
+    QTest::addColumn<bool>("allowed");
+
+    const QString publicServer = QStringLiteral("de-1.vpn.example");
+    const QString loopbackServer = QStringLiteral("127.0.0.11");
+    const QString privateServer = QStringLiteral("10.1.2.3");
+
+    QTest::newRow("name") << QByteArray("de-1.vpn.example") << publicServer << true;
+    QTest::newRow("public address") << QByteArray("198.51.100.7") << publicServer << true;
+    QTest::newRow("public IPv6") << QByteArray("2001:db8::1") << publicServer << true;
+    QTest::newRow("next to private") << QByteArray("172.32.0.1") << publicServer << true;
+    QTest::newRow("name when the server is an address") << QByteArray("vpn.example") << QString() << true;
+
+    const char *alwaysRefused[]
+        = {"0.0.0.0", "0.1.2.3", "169.254.1.1",  "224.0.0.1", "239.255.255.250",   "255.255.255.255",
+           "::",      "fe80::1", "fe80::1%eth0", "ff02::1",   "::ffff:169.254.0.1"};
+    for (const char *host : alwaysRefused) {
+        QTest::newRow(host) << QByteArray(host) << publicServer << false;
+        QTest::newRow(QByteArray(host) + ", local server") << QByteArray(host) << loopbackServer << false;
+    }
+
+    const char *local[] = {"127.0.0.1",        "127.1",         "2130706433", "0x7f000001",         "0177.0.0.1",
+                           "127.0.0.1.",       "localhost",     "LocalHost.", "a.localhost",        "::1",
+                           "::ffff:127.0.0.1", "10.0.0.1",      "10.200.0.1", "172.16.0.1",         "172.31.255.255",
+                           "192.168.1.1",      "192.168.0x1.1", "fd00::1",    "::ffff:192.168.1.1", "0xc0a80101"};
+    for (const char *host : local) {
+        QTest::newRow(host) << QByteArray(host) << publicServer << false;
+        QTest::newRow(QByteArray(host) + ", no server given") << QByteArray(host) << QString() << false;
+        QTest::newRow(QByteArray(host) + ", loopback server") << QByteArray(host) << loopbackServer << true;
+        QTest::newRow(QByteArray(host) + ", private server") << QByteArray(host) << privateServer << true;
+    }
+    QTest::newRow("server list name that is not an address")
+        << QByteArray("10.0.0.1") << QStringLiteral("10.0.0.1.vpn.example") << false;
+    QTest::newRow("unreadable IPv6") << QByteArray("::1::") << publicServer << false;
+}
+
+void tst_ProtocolConfig::remotes()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QString, serverHost);
+    QFETCH(bool, allowed);
+
+    const QByteArray plain = "client\ndev tun\nremote " + host + " 1194\n";
+    const QByteArray inBlock = "client\ndev tun\n<connection>\nremote b.vpn.example\n</connection>\n<connection>\n"
+                               "remote "
+        + host + " 443 tcp\n</connection>\n";
+    for (const QByteArray &text : {plain, inBlock}) {
+        const Verdict verdict = ProtocolConfig::check(text, serverHost);
+        QCOMPARE(verdict.allowed(), allowed);
+        if (!allowed) {
+            QCOMPARE(verdict.directive, QStringLiteral("remote"));
+            QCOMPARE(verdict.line, text == plain ? 3 : 7);
+        }
+    }
+}
+
+// Whole configurations in the shapes providers, relay lists, setup scripts
+// and OpenVPN's own sample hand out.
+void tst_ProtocolConfig::providerShapes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("serverHost");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("directive");
+    QTest::addColumn<int>("line");
+
+    const int allowed = Verdict::Allowed;
+    const int refused = Verdict::Refused;
+    QTest::newRow("commercial, cr lf") << "commercial-udp.ovpn"
+                                       << "nl-42.example-vpn.test" << allowed << QString() << 0;
+    QTest::newRow("relay list") << "relay-tcp.ovpn"
+                                << "198.51.100.23" << allowed << QString() << 0;
+    QTest::newRow("setup script") << "road-warrior.ovpn"
+                                  << "203.0.113.5" << allowed << QString() << 0;
+    QTest::newRow("connection blocks") << "connection-blocks.ovpn"
+                                       << "udp.example-vpn.test" << allowed << QString() << 0;
+    QTest::newRow("sample with key files") << "sample-client.conf"
+                                           << "my-server-1" << refused << "ca" << 19;
+    QTest::newRow("legacy") << "legacy.ovpn"
+                            << "legacy.example-vpn.test" << int(Verdict::Removed) << "keysize" << 9;
+    QTest::newRow("environment") << "hostile-environment.ovpn"
+                                 << "vpn.example-vpn.test" << refused << "setenv" << 6;
+    QTest::newRow("local network") << "hostile-local-network.ovpn"
+                                   << "vpn.example-vpn.test" << refused << "remote" << 8;
+    QTest::newRow("server side") << "server-side.ovpn"
+                                 << "vpn.example-vpn.test" << int(Verdict::NotClient) << QString() << 0;
+}
+
+void tst_ProtocolConfig::providerShapes()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, serverHost);
+    QFETCH(int, kind);
+    QFETCH(QString, directive);
+    QFETCH(int, line);
+
+    QFile config(QStringLiteral(VELMORA_SOURCE_DIR "/tests/unit/ovpn-shapes/") + file);
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray text = config.readAll();
+    if (file.contains(QLatin1String("commercial")))
+        QVERIFY(text.contains("\r\n")); // the fixture keeps its line ends
+
+    const Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(text), serverHost);
+    QCOMPARE(int(verdict.kind), kind);
+    QCOMPARE(verdict.directive, directive);
+    QCOMPARE(verdict.line, line);
+}
+
+// The client's own "--script-security 1" after --config wins over any
+// served level: the real OpenVPN refuses to run a program the served text
+// asks for at level 3, and does run it without the override (so the test
+// can tell). OpenVPN runs in a network namespace of its own.
+void tst_ProtocolConfig::scriptSecurityEndsAtOne()
+{
+    const QString openvpn = QStandardPaths::findExecutable(QStringLiteral("openvpn"));
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (openvpn.isEmpty() || unshare.isEmpty())
+        QSKIP("openvpn or unshare is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString marker = dir.filePath(QStringLiteral("script-ran"));
+    QFile config(dir.filePath(QStringLiteral("served.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("dev tun\nscript-security 3\nup \"/bin/touch " + marker.toUtf8()
+                 + "\"\nifconfig 10.9.0.1 10.9.0.2\nlocal 127.0.0.1\nlport 0\nverb 3\n");
+    config.close();
+
+    auto run = [&](const QStringList &overrides, QByteArray *output) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        const QString command = QStringLiteral("ip link set lo up && exec \"$0\" \"$@\"");
+        process.start(unshare,
+                      QStringList {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"), command, openvpn,
+                                   QStringLiteral("--config"), config.fileName()}
+                          + overrides);
+        if (!process.waitForStarted(10000))
+            return false;
+        // Refused, the up script ends OpenVPN; run, it leaves the marker.
+        QElapsedTimer waited;
+        waited.start();
+        while (!process.waitForFinished(200) && !QFile::exists(marker) && waited.elapsed() < 20000) { }
+        process.kill();
+        process.waitForFinished(5000);
+        *output = process.readAll();
+        return true;
+    };
+
+    QByteArray output;
+    QVERIFY(run(ProtocolConfig::commandLineOverrides(), &output));
+    if (output.contains("Cannot open TUN/TAP") || output.contains("unshare failed"))
+        QSKIP("no network namespace or tun device here");
+    QVERIFY2(output.contains("disallowed by script-security setting"), output.constData());
+    QVERIFY(!QFile::exists(marker));
+
+    QVERIFY(run({}, &output));
+    QVERIFY2(QFile::exists(marker), output.constData());
 }
 
 // The client writes the text only up to a NUL byte; what follows never
@@ -347,8 +675,12 @@ void tst_ProtocolConfig::developmentServiceConfigurations()
         const QByteArray body = reply->readAll();
         delete reply;
         QVERIFY(body.contains("<ca>"));
-        const Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(body));
+        // Its servers are listed by loopback addresses and their remote is
+        // a private one.
+        const Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(body), host);
         QVERIFY2(verdict.allowed(), qPrintable(host + QLatin1String(": ") + verdict.directive));
+        QCOMPARE(ProtocolConfig::check(ProtocolConfig::servedText(body), QStringLiteral("vpn.example")).directive,
+                 QStringLiteral("remote"));
     }
 }
 

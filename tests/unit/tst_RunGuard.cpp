@@ -334,6 +334,49 @@ private slots:
         QVERIFY(!QDir(alice.runtimeDir).entryList(QDir::Files | QDir::System).isEmpty());
     }
 
+    // A copy of the client made setuid to another account ends at once:
+    // it must never run with rights its user does not have. The same copy
+    // without the bit runs, so the test can tell.
+    void neverRunsSetuid()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making a setuid copy for another account needs root");
+        QTemporaryDir dir(QStringLiteral("/tmp/velmora-setuid-XXXXXX"));
+        QVERIFY(dir.isValid());
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString copy = dir.filePath(QStringLiteral("velmora-demo"));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_CLIENT_PATH), copy));
+        const QByteArray path = QFile::encodeName(copy);
+        const uid_t other = 61003;
+        QVERIFY(::chown(path.constData(), other, other) == 0);
+        Account self;
+        self.uid = ::geteuid();
+        self.runtimeDir = dir.filePath(QStringLiteral("run"));
+        self.homeDir = dir.filePath(QStringLiteral("home"));
+        // The guard's folders belong to the account the copy runs as, so
+        // only the setuid check can end it.
+        for (const QString &folder : {self.runtimeDir, self.homeDir}) {
+            QVERIFY(::mkdir(QFile::encodeName(folder).constData(), 0700) == 0);
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), other, other) == 0);
+        }
+        sharedTmpDir.clear();
+
+        QVERIFY(::chmod(path.constData(), 04755) == 0);
+        struct stat info;
+        QVERIFY(::stat(path.constData(), &info) == 0 && (info.st_mode & S_ISUID));
+        {
+            auto setuid = startAs(self, copy, QProcess::MergedChannels);
+            QVERIFY2(setuid->process->waitForFinished(10000), "the setuid copy kept running");
+            QVERIFY(setuid->process->exitStatus() == QProcess::CrashExit || setuid->process->exitCode() != 0);
+            QVERIFY2(setuid->waitForLine(QStringLiteral("setuid"), 1000), qPrintable(setuid->lines().join('|')));
+        }
+
+        QVERIFY(::chmod(path.constData(), 0755) == 0);
+        auto plain = startAs(self, copy, QProcess::MergedChannels);
+        QVERIFY(staysRunning(*plain->process));
+        stop(*plain->process);
+    }
+
     // The client itself: a second start asks the running one to come to the
     // front, and the running one answers such a start.
     void secondStartOfTheClientShowsTheFirst()

@@ -41,6 +41,14 @@ private slots:
         // Windows the settings are in the registry of the run's own prefix).
         QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
 #endif
+        // The first save of the run says that there is no keychain.
+        static QStringList first;
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { first << m; });
+        writeLoginSettings(QStringLiteral("u"), QStringLiteral("pw"), true, QStringLiteral("velmora-first-run"),
+                           QStringLiteral("velmora"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(first.filter(QStringLiteral("No keychain available")).size(), 1);
         QCoreApplication::setApplicationName(app);
     }
 
@@ -109,6 +117,25 @@ private slots:
             else
                 QVERIFY2(stored.at(i) != password.at(i), qPrintable(QStringLiteral("position %1").arg(i)));
         }
+    }
+
+    // No keychain (these tests run without a session bus): the password
+    // stays in the settings as before, and the log says so once.
+    void withoutKeychainSaidOnce()
+    {
+        static QStringList seen;
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { seen << m; });
+        writeLoginSettings(QStringLiteral("u"), QStringLiteral("pw-1"), true, org, app);
+        writeLoginSettings(QStringLiteral("u"), QStringLiteral("pw-2"), true, org, app);
+        const QString read = readLoginSetting(Password, org, app).toString();
+        qInstallMessageHandler(previous);
+        QCOMPARE(read, QStringLiteral("pw-2"));
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+        QCOMPARE(scramblePassword(settings.value(QStringLiteral("login/password")).toString()), QStringLiteral("pw-2"));
+        // Said once a run, and earlier cases of this run already saved.
+        QVERIFY2(seen.filter(QStringLiteral("No keychain available")).isEmpty(), qPrintable(seen.join('|')));
+        QVERIFY(seen.filter(QStringLiteral("refused")).isEmpty());
     }
 
     void scrambleIsItsOwnInverse()

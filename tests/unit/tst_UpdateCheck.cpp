@@ -1,6 +1,33 @@
+#include "BuildConfig.h"
+#include "DevService.h"
 #include "UpdateCheck.h"
 
+#include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QTest>
+
+using UpdateCheck::InstallerVerdict;
+Q_DECLARE_METATYPE(UpdateCheck::InstallerVerdict)
+
+namespace {
+
+QString signingKey()
+{
+    return DevService::defaultOptions().signingKeyFile;
+}
+
+QString otherKey()
+{
+    return QStringLiteral(VELMORA_DEV_CERT_DIR "/installer-other.key");
+}
+
+// A record signed over exactly text, as the vendor's commands make it.
+QByteArray signedText(const QByteArray &text, const QString &key = signingKey())
+{
+    return text + "signature=" + DevService::signature(text, key).toBase64() + '\n';
+}
+
+} // namespace
 
 class tst_UpdateCheck : public QObject
 {
@@ -11,6 +38,9 @@ private slots:
     void onlyNewerVersionsAreOffered();
     void installerPathNeedsAPlainHostName_data();
     void installerPathNeedsAPlainHostName();
+    void installerRecords_data();
+    void installerRecords();
+    void recordOfAFile();
 };
 
 void tst_UpdateCheck::onlyNewerVersionsAreOffered_data()
@@ -97,6 +127,144 @@ void tst_UpdateCheck::installerPathNeedsAPlainHostName()
     QFETCH(QString, domain);
     QFETCH(QString, address);
     QCOMPARE(UpdateCheck::installerAddress(QStringLiteral("https://download.example.test"), domain), address);
+}
+
+// Whether a downloaded installer is the vendor's, of this product and
+// platform, and exactly the version offered: its signed record decides.
+void tst_UpdateCheck::installerRecords_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("installer");
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<InstallerVerdict>("verdict");
+
+    const QByteArray current = "MZ installer of 2.3.4";
+    const QByteArray older = "MZ installer of 1.0.0 -- once genuine";
+    const QString platform = QLatin1String(UpdateCheck::ownPlatform);
+    const QString key = signingKey();
+    const QByteArray genuine = DevService::installerRecord(current, QStringLiteral("2.3.4"), key);
+    QVERIFY(!genuine.isEmpty());
+
+    QTest::newRow("genuine") << genuine << current << "2.3.4" << InstallerVerdict::Genuine;
+    // Whoever controls the download host brings back an old installer,
+    // with its own genuine record, as the "new" version.
+    QTest::newRow("older installer announced as newer")
+        << DevService::installerRecord(older, QStringLiteral("1.0.0"), key) << older << "2.3.4"
+        << InstallerVerdict::OtherVersion;
+    QTest::newRow("older installer announced as itself")
+        << DevService::installerRecord(older, QStringLiteral("0.9.0"), key) << older << "0.9.0"
+        << InstallerVerdict::NotNewer;
+    QTest::newRow("another product's installer")
+        << DevService::installerRecord(current, QStringLiteral("2.3.4"), key, QStringLiteral("velmora-server"))
+        << current << "2.3.4" << InstallerVerdict::OtherProduct;
+    QTest::newRow("another platform's installer")
+        << DevService::installerRecord(current, QStringLiteral("2.3.4"), key, QStringLiteral("velmora"),
+                                       platform == QLatin1String("windows") ? "linux" : "windows")
+        << current << "2.3.4" << InstallerVerdict::OtherPlatform;
+    QTest::newRow("record for another version") << DevService::installerRecord(current, QStringLiteral("2.3.5"), key)
+                                                << current << "2.3.4" << InstallerVerdict::OtherVersion;
+    QByteArray sameSize = current;
+    sameSize[3] = 'X';
+    QTest::newRow("hash does not match") << genuine << sameSize << "2.3.4" << InstallerVerdict::OtherHash;
+    QTest::newRow("size does not match") << genuine << current + "!"
+                                         << "2.3.4" << InstallerVerdict::OtherSize;
+    QTest::newRow("another key") << DevService::installerRecord(current, QStringLiteral("2.3.4"), otherKey()) << current
+                                 << "2.3.4" << InstallerVerdict::NotSigned;
+
+    // Changed after signing, or not a record at all.
+    QByteArray changed = genuine;
+    changed.replace("version=2.3.4", "version=2.3.5");
+    QTest::newRow("version changed after signing") << changed << current << "2.3.5" << InstallerVerdict::NotSigned;
+    QTest::newRow("no record") << QByteArray() << current << "2.3.4" << InstallerVerdict::NotSigned;
+    QTest::newRow("signature line only") << QByteArray("signature=\n") << current << "2.3.4"
+                                         << InstallerVerdict::NotSigned;
+    QTest::newRow("raw detached signature")
+        << DevService::signature(current, key) << current << "2.3.4" << InstallerVerdict::NotSigned;
+    QTest::newRow("no final line feed") << genuine.chopped(1) << current << "2.3.4" << InstallerVerdict::NotSigned;
+    QByteArray badBase64 = genuine;
+    badBase64.insert(badBase64.indexOf("signature=") + 10, '*');
+    QTest::newRow("signature not base64") << badBase64 << current << "2.3.4" << InstallerVerdict::NotSigned;
+
+    // Signed by the vendor's key but not the record's form.
+    const QByteArray hash = QCryptographicHash::hash(current, QCryptographicHash::Sha256).toHex();
+    const QByteArray size = QByteArray::number(current.size());
+    const QByteArray fields = "product=velmora\nplatform=" + platform.toUtf8() + "\nversion=2.3.4\nsize=" + size;
+    QTest::newRow("form: fields in order")
+        << signedText(fields + "\nsha256=" + hash + '\n') << current << "2.3.4" << InstallerVerdict::Genuine;
+    QTest::newRow("form: extra line") << signedText(fields + "\nsha256=" + hash + "\nnote=x\n") << current << "2.3.4"
+                                      << InstallerVerdict::NotSigned;
+    QTest::newRow("form: upper-case hash") << signedText(fields + "\nsha256=" + hash.toUpper() + '\n') << current
+                                           << "2.3.4" << InstallerVerdict::NotSigned;
+    QTest::newRow("form: short hash") << signedText(fields + "\nsha256=" + hash.left(62) + '\n') << current << "2.3.4"
+                                      << InstallerVerdict::NotSigned;
+    QTest::newRow("form: size with a sign") << signedText(
+        "product=velmora\nplatform=" + platform.toUtf8() + "\nversion=2.3.4\nsize=+" + size + "\nsha256=" + hash + '\n')
+                                            << current << "2.3.4" << InstallerVerdict::NotSigned;
+    QTest::newRow("form: fields swapped") << signedText(
+        "platform=" + platform.toUtf8() + "\nproduct=velmora\nversion=2.3.4\nsize=" + size + "\nsha256=" + hash + '\n')
+                                          << current << "2.3.4" << InstallerVerdict::NotSigned;
+}
+
+void tst_UpdateCheck::installerRecords()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, installer);
+    QFETCH(QString, announced);
+    QFETCH(InstallerVerdict, verdict);
+
+    UpdateCheck::Expectation expected;
+    expected.product = QStringLiteral("velmora");
+    expected.platform = QLatin1String(UpdateCheck::ownPlatform);
+    expected.announcedVersion = announced;
+    expected.runningVersion = QLatin1String(UpdateCheck::clientVersion);
+    const QByteArray key = BuildConfig::installerPublicKey();
+    QCOMPARE(key.size(), 32);
+    QCOMPARE(UpdateCheck::checkInstaller(record, key, expected, installer.size(),
+                                         QCryptographicHash::hash(installer, QCryptographicHash::Sha256)),
+             verdict);
+    // No key in the build: nothing is genuine.
+    QCOMPARE(UpdateCheck::checkInstaller(record, QByteArray(), expected, installer.size(),
+                                         QCryptographicHash::hash(installer, QCryptographicHash::Sha256)),
+             InstallerVerdict::NotSigned);
+}
+
+// The file on disk is what is measured, and what the vendor's record text
+// says is what the client reads back.
+void tst_UpdateCheck::recordOfAFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("velmora_installer.exe"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray body(300000, 'i');
+    file.write(body);
+    file.close();
+
+    UpdateCheck::InstallerRecord record;
+    record.product = QStringLiteral("velmora");
+    record.platform = QLatin1String(UpdateCheck::ownPlatform);
+    record.version = QStringLiteral("1.2.0");
+    record.size = body.size();
+    record.sha256 = QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    const QByteArray text = UpdateCheck::recordText(record);
+    QCOMPARE(text, DevService::installerRecord(body, QStringLiteral("1.2.0"), signingKey()).left(text.size()));
+    const QByteArray served = signedText(text);
+    UpdateCheck::InstallerRecord read;
+    QVERIFY(UpdateCheck::readSignedRecord(served, BuildConfig::installerPublicKey(), &read));
+    QCOMPARE(read.version, record.version);
+    QCOMPARE(read.sha256, record.sha256);
+
+    UpdateCheck::Expectation expected {QStringLiteral("velmora"), QLatin1String(UpdateCheck::ownPlatform),
+                                       QStringLiteral("1.2.0"), QStringLiteral("1.0.0")};
+    const QByteArray key = BuildConfig::installerPublicKey();
+    QCOMPARE(UpdateCheck::checkInstallerFile(served, key, expected, path), InstallerVerdict::Genuine);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("x");
+    file.close();
+    QCOMPARE(UpdateCheck::checkInstallerFile(served, key, expected, path), InstallerVerdict::OtherSize);
+    QCOMPARE(UpdateCheck::checkInstallerFile(served, key, expected, dir.filePath(QStringLiteral("missing"))),
+             InstallerVerdict::OtherSize);
 }
 
 QTEST_APPLESS_MAIN(tst_UpdateCheck)

@@ -126,6 +126,28 @@ private slots:
         stop(*next);
     }
 
+    // A later start asks the running client, over this user's own pipe, to
+    // come to the front, and ends at once.
+    void secondStartShowsTheFirst()
+    {
+        auto first = startClient();
+        QVERIFY(staysRunning(*first));
+        auto second = startClient();
+        QVERIFY2(second->waitForFinished(10000), "the second start did not end");
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += first->readAllStandardError()).contains("Another start: brought to the front"),
+                                 15000);
+        QCOMPARE(first->state(), QProcess::Running);
+        // Asked again, it answers again: the pipe listens after each call.
+        auto third = startClient();
+        QVERIFY(third->waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += first->readAllStandardError()).count("Another start: brought to the front") == 2, 15000);
+        stop(*first);
+    }
+
     void nextStartRunsAfterKill()
     {
         auto first = startClient();

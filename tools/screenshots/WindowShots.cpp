@@ -45,6 +45,14 @@ VELMORA_SHOT("update-offer", [](const QString &dir) {
     Shots::save(&dialog, dir, "update-offer");
 });
 
+VELMORA_SHOT("update-packaged", [](const QString &dir) {
+    NewUpdateDialogWindow dialog;
+    dialog.setVersion(QStringLiteral("1.1.0"));
+    // The offer of the client the Linux package installs.
+    dialog.offerThroughPackageManager(QStringLiteral("https://www2.velmora.test/download"));
+    Shots::save(&dialog, dir, "update-packaged");
+});
+
 VELMORA_SHOT("update-download", [](const QString &dir) {
     NewUpdateDialogWindow dialog;
     dialog.setVersion(QStringLiteral("1.1.0"));

@@ -6,8 +6,10 @@
 // from the configuration unless the command line gives one, and runs the
 // script given there as comment lines of the form "#fake COMMAND ARGUMENT":
 //
-//   record PATH        write "pid=", "config=" and "auth=" lines to PATH, then
-//                      one "cmd=" line per management command received
+//   record PATH        write "pid=", "config=", "auth=" and "after-config="
+//                      (the arguments after the configuration file) lines
+//                      to PATH, then one "cmd=" line per management command
+//                      received
 //   listen             open the management channel: listen on the port or
 //                      socket, or with --management-client connect to the
 //                      socket (password prompt when a password file was
@@ -68,6 +70,8 @@
 #endif
 
 namespace {
+
+QStringList argumentsAfterConfig;
 
 // Windows names the owner of every listener in its table of TCP sockets,
 // which the client checks. Wine 8 keeps a socket's Unix descriptor in its
@@ -178,6 +182,7 @@ private:
             record("auth=" + authPath.toUtf8());
             record("management=" + managementLine.toUtf8());
             record("password=" + QByteArray(password.isEmpty() ? "no" : "yes"));
+            record("after-config=" + argumentsAfterConfig.join(QLatin1Char(' ')).toUtf8());
         } else if (command == QLatin1String("listen") && managementClient) {
             auto *socket = new QLocalSocket(this);
             socket->connectToServer(socketPath);
@@ -463,6 +468,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: fake-openvpn --config FILE --auth-user-pass FILE\n");
         return 1;
     }
+    argumentsAfterConfig = arguments.mid(config + 2);
     const int management = arguments.indexOf(QStringLiteral("--management"));
     const QStringList managementArguments = management < 0 ? QStringList() : arguments.mid(management + 1, 3);
     FakeOpenVpn fake(arguments.at(config + 1), arguments.at(auth + 1), managementArguments,

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The remembered password in the system's keychain (the Secret Service on
+// Linux through QtKeychain). Each call waits for the keychain's answer in a
+// local event loop, on the GUI thread. The implementation is chosen by the
+// build: PasswordKeychain_unix.cpp talks to QtKeychain; the Windows build
+// has no keychain yet and answers NoKeychain.
+namespace PasswordKeychain {
+
+enum class Result {
+    Done,
+    NotFound, // nothing stored under that name
+    Refused, // the keychain exists but would not do it (locked, denied)
+    NoKeychain, // no keychain service is running or built in
+};
+
+// service names the entry (one per settings folder); the password is its secret.
+Result write(const QString &service, const QString &password, QString *why = nullptr);
+Result read(const QString &service, QString *password, QString *why = nullptr);
+Result remove(const QString &service, QString *why = nullptr);
+
+} // namespace PasswordKeychain

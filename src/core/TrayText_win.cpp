@@ -1,0 +1,6 @@
+#include "TrayText.h"
+
+bool TrayText::systemReadsMarkup()
+{
+    return false;
+}
