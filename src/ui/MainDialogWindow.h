@@ -10,6 +10,7 @@
 #include <QVector>
 
 class QListWidgetItem;
+class QPushButton;
 class QMessageBox;
 class QTimer;
 
@@ -74,6 +75,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A click, Space or Return on the busy animation cancels the connect.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_listWidgetMenuItems_currentRowChanged(int currentRow);
@@ -108,6 +111,12 @@ private:
     // Names for screen readers and the keyboard road (MainDialogWindowAccess.cpp).
     void setUpAccessibility();
     void nameServerRows();
+    // What the round-trip times and their colours mean.
+    static QString pingExplanation();
+    // The line under the busy animation while a connect is on its way.
+    void showConnecting(bool connecting);
+    // The round button and the clock while a lost tunnel is restored.
+    void showRestoring(bool restoring);
 
     Ui::MainDialogWindow *ui;
 
@@ -146,4 +155,7 @@ private:
 
     // The box that shows why a session ended; one at a time.
     QMessageBox *serverErrorBox = nullptr;
+    // Offered in that box when trying the same server again may help.
+    QPushButton *reconnectButton = nullptr;
+    bool restoringShown = false;
 };
