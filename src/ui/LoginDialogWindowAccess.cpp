@@ -5,6 +5,7 @@
 #include "ui_LoginDialogWindow.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 void LoginDialogWindow::setUpAccessibility()
 {
@@ -13,6 +14,11 @@ void LoginDialogWindow::setUpAccessibility()
     ui->pushButtonSingIn->setAccessibleName(tr("Sign in"));
     ui->pushButtonIos->setAccessibleName(tr("Get the app on the App Store"));
     ui->pushButtonAndroid->setAccessibleName(tr("Get the app on Google Play"));
+    // No button answers Return by itself; the window does (keyPressEvent).
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     ui->labelForgotPassword->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 
     followFocusWithRing(this);

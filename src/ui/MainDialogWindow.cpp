@@ -293,9 +293,19 @@ void MainDialogWindow::on_listWidgetMenuItems_itemClicked(QListWidgetItem *item)
         openWebAddress(metadata.value(QStringLiteral("account")));
 }
 
+void MainDialogWindow::setLeavingCheck(std::function<bool(bool)> check)
+{
+    leavingCheck = std::move(check);
+}
+
 void MainDialogWindow::on_listWidgetLogOut_itemClicked(QListWidgetItem *item)
 {
     Q_UNUSED(item)
+    if (leavingCheck && !leavingCheck(true)) {
+        ui->listWidgetLogOut->clearSelection();
+        return;
+    }
+    leavingConfirmed = true;
     resetMenuIcons();
     menuItemLogOut->setIcon(iconFrom(menuIcons[logOutIcons].active));
     needExit = false;
@@ -318,6 +328,12 @@ void MainDialogWindow::closeEvent(QCloseEvent *event)
 {
     // The window is only hidden; the controller decides what comes next.
     event->ignore();
+    const bool confirmed = leavingConfirmed;
+    leavingConfirmed = false;
+    if (!confirmed && leavingCheck && !leavingCheck(!needExit)) {
+        needExit = true;
+        return;
+    }
     lastServer = currentServer.hostname;
     emit saveSettingsAction();
     hide();

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QVector>
 
+#include <functional>
+
 class QListWidgetItem;
 class QPushButton;
 class QMessageBox;
@@ -51,6 +53,9 @@ public:
     void setServerFlags(const FlagImages &flags);
     QString getCurrentServerTitle() const;
     QString getCurrentServerOvpn() const;
+    // Asked before the window closes for good or logs out (true); a false
+    // answer keeps the window as it is.
+    void setLeavingCheck(std::function<bool(bool loggingOut)> check);
 
 signals:
     void tryToConnect();
@@ -157,5 +162,8 @@ private:
     QMessageBox *serverErrorBox = nullptr;
     // Offered in that box when trying the same server again may help.
     QPushButton *reconnectButton = nullptr;
+    std::function<bool(bool)> leavingCheck;
+    // The log-out row asked already; its close() must not ask again.
+    bool leavingConfirmed = false;
     bool restoringShown = false;
 };

@@ -167,8 +167,12 @@ void MainDialogWindow::on_pushButtonConnect_clicked()
         return;
     }
     ui->labelHostNameCountry->setText(currentServer.name + QLatin1Char('/') + currentServer.hostname);
+    const bool keyboard = ui->pushButtonConnect->hasFocus();
     ui->stackedWidgetConnectProccess->setCurrentIndex(1);
     showConnecting(true);
+    // A keyboard user finds the cancel where the button was.
+    if (keyboard)
+        ui->widgetConnectionProcessAnimation->setFocus(Qt::OtherFocusReason);
     emit tryToConnect();
 }
 
@@ -178,8 +182,6 @@ void MainDialogWindow::showConnecting(bool connecting)
     ui->labelConnecting->setVisible(connecting);
     QWidget *animation = ui->widgetConnectionProcessAnimation;
     animation->setFocusPolicy(connecting ? Qt::StrongFocus : Qt::NoFocus);
-    if (connecting && ui->pushButtonConnect->hasFocus())
-        animation->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainDialogWindow::eventFilter(QObject *watched, QEvent *event)
