@@ -1063,7 +1063,13 @@ void tst_Protocol::releaseDuringDownload()
     QCOMPARE(connectedSpy.count(), 0);
     QVERIFY2(!QFile::exists(recordPath), "OpenVPN was started for a released session");
     QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
-    QCOMPARE(errorSpy.count(), 0);
+    // Only the missing configuration of the second server is reported.
+    if (release == QLatin1String("another server")) {
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The VPN configuration could not be downloaded."));
+    } else {
+        QCOMPARE(errorSpy.count(), 0);
+    }
     delete protocol;
 }
 
