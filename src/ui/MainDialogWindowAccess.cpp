@@ -52,6 +52,9 @@ void MainDialogWindow::setUpAccessibility()
     ui->widgetConnectionProcessAnimation->setToolTip(tr("Click to cancel"));
     ui->widgetConnectionProcessAnimation->setCursor(Qt::PointingHandCursor);
     ui->widgetConnectionProcessAnimation->installEventFilter(this);
+    // Clicks on the picture reach the widget itself.
+    for (QWidget *part : ui->widgetConnectionProcessAnimation->findChildren<QWidget *>())
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->labelConnecting->hide();
 
     ui->listWidgetMenuItems->setAccessibleName(tr("Menu"));
