@@ -9,7 +9,7 @@ if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
     set(plainScenarios startupEqualVersion startupUpdateOffered startupFailure wrongPasswordRefillsFromSettings
         rememberOnThenOff accessWithoutConnection serversLoaded trayOnCloseKeepsRunning trayActionsConnectedOnce
         startupWindowEscapeEnds startupNeverAnswers closeWhileSigningIn mainWindowEscapeEnds noServerNothingStarts
-        connectRefusedConfiguration)
+        connectRefusedConfiguration startupServiceLate)
     foreach(scenario ${plainScenarios})
         add_test(NAME e2e_${scenario}
             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-netns.sh

@@ -189,6 +189,23 @@ private slots:
         QVERIFY(!visibleWindow("LoginDialogWindow"));
     }
 
+    // The client starts before the service is up (as before the machine's
+    // network at log-on): the startup request gets no reply, the splash
+    // stays while it is sent again, and the late service is used.
+    void startupServiceLate()
+    {
+        QTest::qWait(1500);
+        QVERIFY(visibleWindow("StartupWindow"));
+        QVERIFY(!visibleWindow("LoginDialogWindow"));
+        QVERIFY(service->requests(QStringLiteral("/v1/startup")).isEmpty());
+        ModalBoxCloser closer;
+        login = waitForWindow("LoginDialogWindow", 40000);
+        QVERIFY(login);
+        QVERIFY(!visibleWindow("StartupWindow"));
+        QCOMPARE(service->requests(QStringLiteral("/v1/startup")).size(), 1);
+        QVERIFY(closer.boxes().isEmpty());
+    }
+
     // Closing the splash while the service is silent ends the application.
     void startupWindowEscapeEnds()
     {
@@ -667,13 +684,20 @@ int main(int argc, char *argv[])
         devService.setDelayMs(QStringLiteral("login"), 1500);
     // The development build talks to https://localhost:18443; each scenario
     // runs in a network namespace of its own, so the port is free.
-    if (!devService.start({QStringLiteral("127.0.0.1"), QStringLiteral("::1")}, 18443)) {
+    const bool late = scenario == QLatin1String("startupServiceLate");
+    if (!late && !devService.start({QStringLiteral("127.0.0.1"), QStringLiteral("::1")}, 18443)) {
         std::fprintf(stderr, "development service: %s\n", qPrintable(devService.lastError()));
         return 1;
     }
     service = &devService;
 
     AppCore app(argc, argv);
+    if (late) {
+        QTimer::singleShot(3000, &app, [&devService] {
+            if (!devService.start({QStringLiteral("127.0.0.1"), QStringLiteral("::1")}, 18443))
+                std::fprintf(stderr, "development service: %s\n", qPrintable(devService.lastError()));
+        });
+    }
     QGuiApplication::setQuitOnLastWindowClosed(false);
     tst_Client test;
     const int rc = QTest::qExec(&test, argc, argv);
