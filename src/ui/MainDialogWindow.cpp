@@ -233,6 +233,7 @@ void MainDialogWindow::applyFonts()
         ui->labelAboutAppVersion,
         ui->labelHostNameCountry,
         ui->labelStatusDisconected,
+        ui->labelConnecting,
         ui->labelSetDNS,
         ui->pushButtonLogOut,
         ui->labelAutorun,
@@ -246,6 +247,8 @@ void MainDialogWindow::applyFonts()
     };
     for (QWidget *widget : widgets)
         widget->setFont(font);
+    // Room for two lines, so the panel above does not move when it fills.
+    ui->labelConnecting->setMinimumHeight(2 * ui->labelConnecting->fontMetrics().lineSpacing() + 4);
     const QFont chartFont(QStringLiteral("Quicksand Medium"), 8, 1, false);
     ui->graphicsViewChart->setFont(chartFont);
     // The chart draws its own texts; at the view's size they only fit in its font.

@@ -55,7 +55,6 @@ void MainDialogWindow::setUpAccessibility()
     // Clicks on the picture reach the widget itself.
     for (QWidget *part : ui->widgetConnectionProcessAnimation->findChildren<QWidget *>())
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui->labelConnecting->hide();
 
     ui->listWidgetMenuItems->setAccessibleName(tr("Menu"));
     ui->listWidgetLogOut->setAccessibleName(tr("Log out"));

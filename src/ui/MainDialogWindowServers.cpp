@@ -179,14 +179,13 @@ void MainDialogWindow::on_pushButtonConnect_clicked()
 void MainDialogWindow::showConnecting(bool connecting)
 {
     ui->labelConnecting->setText(connecting ? tr("Connecting to %1...").arg(currentServer.name) : QString());
-    ui->labelConnecting->setVisible(connecting);
     QWidget *animation = ui->widgetConnectionProcessAnimation;
     animation->setFocusPolicy(connecting ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool MainDialogWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->widgetConnectionProcessAnimation && ui->labelConnecting->isVisible()) {
+    if (watched == ui->widgetConnectionProcessAnimation && !ui->labelConnecting->text().isEmpty()) {
         bool cancel = event->type() == QEvent::MouseButtonRelease;
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();

@@ -579,14 +579,13 @@ private slots:
         Ready ready;
         auto *animation = child<QWidget>(ready.window, "widgetConnectionProcessAnimation");
         auto *line = child<QLabel>(ready.window, "labelConnecting");
-        QVERIFY(!line->isVisible());
+        QCOMPARE(line->text(), QString());
         QCOMPARE(animation->accessibleName(), QStringLiteral("Cancel connecting"));
 
         auto *connect = child<QPushButton>(ready.window, "pushButtonConnect");
         connect->setFocus();
         QTest::keyClick(connect, Qt::Key_Space);
         QCOMPARE(ready.log.events.last(), QStringLiteral("tryToConnect"));
-        QVERIFY(line->isVisible());
         QCOMPARE(line->text(), QStringLiteral("Connecting to Server 1..."));
         // The keyboard is where the cancel is.
         QTRY_VERIFY(animation->hasFocus());
@@ -597,7 +596,7 @@ private slots:
         else
             QTest::keyClick(animation, how == "space" ? Qt::Key_Space : Qt::Key_Return);
         QCOMPARE(ready.log.events, QStringList {"tryToDisconect"});
-        QVERIFY(!line->isVisible());
+        QCOMPARE(line->text(), QString());
         // The driver answers a released session with disconnected().
         ready.window.disconnected();
         QCOMPARE(page(ready.window, "stackedWidgetConnectProccess"), 0);
@@ -606,7 +605,7 @@ private slots:
         // Once connected, the animation is gone and cancels nothing.
         QTest::mouseClick(connect, Qt::LeftButton);
         ready.window.connected();
-        QVERIFY(!line->isVisible());
+        QCOMPARE(line->text(), QString());
         ready.log.events.clear();
         QTest::mouseClick(animation, Qt::LeftButton);
         QCOMPARE(ready.log.events, QStringList {});
