@@ -14,10 +14,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 

@@ -271,7 +271,8 @@ void Protocol::processReply(QNetworkReply *reply)
     const ProtocolConfig::Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(body));
     if (verdict.kind == ProtocolConfig::Verdict::Refused) {
         qCWarning(lcTunnel) << "Configuration refused, directive" << verdict.directive << "on line" << verdict.line;
-        release(QStringLiteral("The server configuration contains a directive that is not allowed: %1").arg(verdict.directive));
+        release(QStringLiteral("The server configuration contains a directive that is not allowed: %1")
+                    .arg(verdict.directive));
         return;
     }
     if (verdict.kind == ProtocolConfig::Verdict::Unreadable) {

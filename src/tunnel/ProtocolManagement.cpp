@@ -281,7 +281,8 @@ void Protocol::handleManagementLine(const QByteArray &line)
     case ProtocolLines::ManagementLine::PasswordNeeded:
         // The credentials go only through the owner-only file; the channel
         // is no place for secrets.
-        release(QStringLiteral("OpenVPN asked for a secret (%1) that the client does not give.").arg(read.fields.value(0)));
+        release(
+            QStringLiteral("OpenVPN asked for a secret (%1) that the client does not give.").arg(read.fields.value(0)));
         return;
     case ProtocolLines::ManagementLine::PasswordRefused:
         release(read.fields.size() > 1 && !read.fields.at(1).isEmpty()

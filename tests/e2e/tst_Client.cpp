@@ -451,8 +451,9 @@ private slots:
         QVERIFY(click(main, "pushButtonConnect"));
         QVERIFY(waitForPage(main, "stackedWidgetConnectProccess", 0, 30000));
         QVERIFY(closer.waitForBoxes(1));
-        QCOMPARE(closer.boxes().first().text,
-                 QStringLiteral("The settings of this server could not be loaded. Try again or choose another server."));
+        QCOMPARE(
+            closer.boxes().first().text,
+            QStringLiteral("The settings of this server could not be loaded. Try again or choose another server."));
         QTest::qWait(500);
         QCOMPARE(openVpnChildren(), 0);
         QVERIFY(!QFile::exists(marker));
@@ -540,7 +541,8 @@ private slots:
         closer.answerWith(QStringLiteral("Cancel"));
         trayAction(QStringLiteral("Exit"))->trigger();
         QCOMPARE(closer.boxes().size(), 1);
-        QCOMPARE(closer.boxes().first().text, QStringLiteral("You are connected to %1. Disconnect and quit?").arg(title));
+        QCOMPARE(closer.boxes().first().text,
+                 QStringLiteral("You are connected to %1. Disconnect and quit?").arg(title));
         QCOMPARE(closer.boxes().first().buttons, (QStringList {"Disconnect and quit", "Cancel"}));
         QCOMPARE(page(main, "stackedWidgetConnectProccess"), 2);
         QCOMPARE(openVpnChildren(), 1);
@@ -549,7 +551,8 @@ private slots:
         auto *logOut = main->findChild<QListWidget *>(QStringLiteral("listWidgetLogOut"));
         emit logOut->itemClicked(logOut->item(0));
         QCOMPARE(closer.boxes().size(), 2);
-        QCOMPARE(closer.boxes().at(1).text, QStringLiteral("You are connected to %1. Disconnect and log out?").arg(title));
+        QCOMPARE(closer.boxes().at(1).text,
+                 QStringLiteral("You are connected to %1. Disconnect and log out?").arg(title));
         QVERIFY(main->isVisible());
         QCOMPARE(openVpnChildren(), 1);
 

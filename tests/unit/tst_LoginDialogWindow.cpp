@@ -194,17 +194,25 @@ void tst_LoginDialogWindow::returnNeverOpensAPage_data()
 
     QTest::newRow("fresh, remembered") << "stored@example.test"
                                        << "secret" << QString() << true;
-    QTest::newRow("fresh, empty") << "" << "" << QString() << false;
-    QTest::newRow("fresh, password missing") << "stored@example.test" << "" << QString() << false;
+    QTest::newRow("fresh, empty") << ""
+                                  << "" << QString() << false;
+    QTest::newRow("fresh, password missing") << "stored@example.test"
+                                             << "" << QString() << false;
     QTest::newRow("user field") << "a@example.test"
-                                << "p" << "lineEditUsername" << true;
+                                << "p"
+                                << "lineEditUsername" << true;
     QTest::newRow("password field") << "a@example.test"
-                                    << "p" << "lineEditPassword" << true;
+                                    << "p"
+                                    << "lineEditPassword" << true;
     QTest::newRow("on Create account") << "a@example.test"
-                                       << "p" << "pushButtonCreateAccount" << true;
-    QTest::newRow("on Create account, empty") << "" << "" << "pushButtonCreateAccount" << false;
+                                       << "p"
+                                       << "pushButtonCreateAccount" << true;
+    QTest::newRow("on Create account, empty") << ""
+                                              << ""
+                                              << "pushButtonCreateAccount" << false;
     QTest::newRow("on the App Store badge") << "a@example.test"
-                                            << "p" << "pushButtonIos" << true;
+                                            << "p"
+                                            << "pushButtonIos" << true;
 }
 
 // Return signs in from anywhere in the form (or does nothing without both

@@ -327,9 +327,12 @@ void tst_Protocol::downloadFailure_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("404") << "/v1/configs/missing.ovpn" << 0 << "" << "HTTP status 404";
-    QTest::newRow("500") << "/v1/configs/127.0.0.11.ovpn" << 500 << "" << "HTTP status 500";
-    QTest::newRow("empty body") << "/v1/configs/127.0.0.11.ovpn" << 0 << "empty" << "is empty";
+    QTest::newRow("404") << "/v1/configs/missing.ovpn" << 0 << ""
+                         << "HTTP status 404";
+    QTest::newRow("500") << "/v1/configs/127.0.0.11.ovpn" << 500 << ""
+                         << "HTTP status 500";
+    QTest::newRow("empty body") << "/v1/configs/127.0.0.11.ovpn" << 0 << "empty"
+                                << "is empty";
 }
 
 // A configuration that cannot be had ends the attempt with a reason the

@@ -36,26 +36,23 @@ void tst_SessionEnd::reasonsBecomeWords_data()
         = QStringLiteral("Another program is using the port the VPN connection needs. Close it and try again.");
     const QString ended = QStringLiteral("The VPN connection ended unexpectedly. Try to connect again.");
 
-    QTest::newRow("refused password, console line")
-        << "2025-01-01 10:00:00 AUTH: Received control message: AUTH_FAILED" << Kind::AccountRefused << account
-        << false;
-    QTest::newRow("refused password, management line") << "AUTH_FAILED: account expired" << Kind::AccountRefused
-                                                        << account << false;
-    QTest::newRow("download failed") << "The VPN configuration could not be downloaded."
-                                     << Kind::ConfigurationFailed << settings << false;
-    QTest::newRow("directive refused")
-        << "The server configuration contains a directive that is not allowed: up" << Kind::ConfigurationFailed
-        << settings << false;
+    QTest::newRow("refused password, console line") << "2025-01-01 10:00:00 AUTH: Received control message: AUTH_FAILED"
+                                                    << Kind::AccountRefused << account << false;
+    QTest::newRow("refused password, management line")
+        << "AUTH_FAILED: account expired" << Kind::AccountRefused << account << false;
+    QTest::newRow("download failed") << "The VPN configuration could not be downloaded." << Kind::ConfigurationFailed
+                                     << settings << false;
+    QTest::newRow("directive refused") << "The server configuration contains a directive that is not allowed: up"
+                                       << Kind::ConfigurationFailed << settings << false;
     QTest::newRow("unreadable line") << "The server configuration could not be read (line 8)."
                                      << Kind::ConfigurationFailed << settings << false;
-    QTest::newRow("private key passphrase")
-        << "OpenVPN asked for a secret (Private Key) that the client does not give." << Kind::ConfigurationFailed
-        << settings << false;
+    QTest::newRow("private key passphrase") << "OpenVPN asked for a secret (Private Key) that the client does not give."
+                                            << Kind::ConfigurationFailed << settings << false;
     QTest::newRow("OpenVPN options error")
         << "Options error: Unrecognized option or missing or extra parameter(s) in config:12: foo"
         << Kind::ConfigurationFailed << settings << false;
-    QTest::newRow("start-up limit") << "The VPN server could not be reached." << Kind::ServerUnreachable
-                                    << unreachable << true;
+    QTest::newRow("start-up limit") << "The VPN server could not be reached." << Kind::ServerUnreachable << unreachable
+                                    << true;
     QTest::newRow("name not resolved")
         << "RESOLVE: Cannot resolve host address: vpn.example:1194 (Name or service not known)"
         << Kind::ServerUnreachable << unreachable << true;
@@ -67,17 +64,17 @@ void tst_SessionEnd::reasonsBecomeWords_data()
                                    << Kind::AdapterFailed << adapter << false;
     QTest::newRow("no TAP adapter") << "There are no TAP-Windows adapters on this system." << Kind::AdapterFailed
                                     << adapter << false;
-    QTest::newRow("management port taken") << "The management port 60505 is in use by another program."
-                                           << Kind::ManagementPortBusy << port << false;
-    QTest::newRow("management socket taken") << "Another program connected to the management socket."
-                                             << Kind::ManagementPortBusy << port << false;
+    QTest::newRow("management port taken")
+        << "The management port 60505 is in use by another program." << Kind::ManagementPortBusy << port << false;
+    QTest::newRow("management socket taken")
+        << "Another program connected to the management socket." << Kind::ManagementPortBusy << port << false;
     QTest::newRow("unusable credentials")
         << "The user name or password contains a character that cannot be used." << Kind::UnusableCredentials
         << "The user name or password contains a character that cannot be used." << false;
-    QTest::newRow("process error keeps its own text") << "Something goes wrong..." << Kind::ProgramFailed
-                                                       << "Something goes wrong..." << false;
-    QTest::newRow("ended without a reason") << "The VPN connection ended unexpectedly."
-                                            << Kind::EndedUnexpectedly << ended << true;
+    QTest::newRow("process error keeps its own text")
+        << "Something goes wrong..." << Kind::ProgramFailed << "Something goes wrong..." << false;
+    QTest::newRow("ended without a reason")
+        << "The VPN connection ended unexpectedly." << Kind::EndedUnexpectedly << ended << true;
     QTest::newRow("unknown OpenVPN error stays out of sight")
         << "Exiting due to fatal error" << Kind::EndedUnexpectedly << ended << true;
     QTest::newRow("an error word alone") << "some error" << Kind::EndedUnexpectedly << ended << true;
