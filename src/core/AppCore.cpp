@@ -13,9 +13,11 @@
 #include "UpdateCheck.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -104,7 +106,14 @@ AppCore::AppCore(int &argc, char **argv)
 
     // A request to end the process (log-out of the desktop, kill) takes the
     // same road as Exit, so the tunnel is released and the files removed.
-    Platform::onTerminationRequest(this, [this] { tryToCloseApplication(); });
+    Platform::onTerminationRequest(this, [this] {
+        systemEnding = true;
+        tryToCloseApplication();
+    });
+    mainWindow->setLeavingCheck([this](bool loggingOut) {
+        // Closing the window with the tray icon on only hides it.
+        return (!loggingOut && trayIconEnabled) || confirmLeaving(loggingOut);
+    });
 
     emit makeStartupRequest();
     startupWindow->show();
@@ -144,6 +153,39 @@ void AppCore::showNetworkError(const QString &text)
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+}
+
+bool AppCore::confirmLeaving(bool loggingOut)
+{
+    if (systemEnding || !vpnConnected)
+        return true;
+    const QString org = organisation();
+    const QString app = QLatin1String(productName);
+    if (readLeaveWithoutAsking(org, app))
+        return true;
+
+    const QString server = mainWindow->getCurrentServerTitle();
+    QMessageBox box(mainWindow->isVisible() ? mainWindow : nullptr);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(startupData.value(QStringLiteral("app_title")));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(loggingOut ? tr("You are connected to %1. Disconnect and log out?").arg(server)
+                           : tr("You are connected to %1. Disconnect and quit?").arg(server));
+    QPushButton *leave
+        = box.addButton(loggingOut ? tr("Disconnect and log out") : tr("Disconnect and quit"), QMessageBox::AcceptRole);
+    QPushButton *stay = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(leave);
+    box.setEscapeButton(stay);
+    auto *dontAsk = new QCheckBox(tr("Don't ask again"), &box);
+    box.setCheckBox(dontAsk);
+    box.exec();
+    if (box.clickedButton() == stay) {
+        qCDebug(lcCore) << "Leaving cancelled";
+        return false;
+    }
+    if (dontAsk->isChecked())
+        writeLeaveWithoutAsking(true, org, app);
+    return true;
 }
 
 void AppCore::startupErrorOcurred()
@@ -332,6 +374,8 @@ void AppCore::tryToStartOvpn()
     }
     startAction->setEnabled(false);
     stopAction->setEnabled(false);
+    vpnConnecting = true;
+    showTrayState();
     // The title ends in the server's host name.
     const QString serverHost = mainWindow->getCurrentServerTitle().section(QLatin1Char('/'), -1);
     protocol->startConnection(userName, password, ovpn, serverHost);

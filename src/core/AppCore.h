@@ -72,8 +72,13 @@ private:
     void bringWindowBack();
     void showBalloon(const QString &text);
     QString trayToolTip();
+    QString trayIconPath() const;
+    // The tray icon and tooltip for the connection's state.
+    void showTrayState();
     void showNetworkError(const QString &text);
     QString organisation();
+    // Asks before a tunnel that is up is ended by leaving; false: stay.
+    bool confirmLeaving(bool loggingOut);
 
     QString userName;
     QString password;
@@ -84,6 +89,7 @@ private:
     QString lastServer;
     bool vpnConnected = false;
     bool vpnBeingRestored = false;
+    bool vpnConnecting = false;
     bool serverChosen = false;
     WindowMode windowMode = LoginWindow;
     StartupData startupData;
@@ -109,4 +115,6 @@ private:
 
     // setupTrayIcon connects the tray's signals only once.
     bool trayConnected = false;
+    // The system is ending the client (session end, SIGTERM): nobody is asked.
+    bool systemEnding = false;
 };

@@ -65,8 +65,7 @@ void AppCore::setupTrayIcon(bool visible)
         trayMenu->addAction(exitAction);
     }
 
-    trayIcon->setIcon(QIcon(QStringLiteral(":/resources/common/images/logo_update.png")));
-    trayIcon->setToolTip(TrayText::shown(trayToolTip()));
+    showTrayState();
     trayIcon->setContextMenu(trayMenu);
     trayIcon->show();
 }
@@ -74,6 +73,8 @@ void AppCore::setupTrayIcon(bool visible)
 void AppCore::vpnStarted()
 {
     vpnConnected = true;
+    vpnConnecting = false;
+    showTrayState();
     const QString title = mainWindow->getCurrentServerTitle();
     startAction->setText(TrayText::menuEntry(QStringLiteral("Connected to ") + title));
     startAction->setEnabled(false);
@@ -85,15 +86,44 @@ void AppCore::vpnStarted()
 QString AppCore::trayToolTip()
 {
     const QString title = startupData[QStringLiteral("app_title")];
-    if (!vpnBeingRestored)
-        return title;
-    return QStringLiteral("%1\n%2").arg(title, tr("Restoring the VPN connection..."));
+    QString state;
+    if (vpnBeingRestored)
+        state = tr("Restoring the VPN connection...");
+    else if (vpnConnected)
+        state = tr("Connected to %1").arg(mainWindow->getCurrentServerTitle());
+    else if (vpnConnecting)
+        state = tr("Connecting to %1...").arg(mainWindow->getCurrentServerTitle());
+    else
+        state = tr("Not connected");
+    return QStringLiteral("%1\n%2").arg(title, state);
+}
+
+QString AppCore::trayIconPath() const
+{
+    // The state shows without hovering: each one has its own icon.
+    if (vpnBeingRestored)
+        return QStringLiteral(":/resources/common/images/tray_restoring.png");
+    if (vpnConnected)
+        return QStringLiteral(":/resources/common/images/tray_connected.png");
+    if (vpnConnecting)
+        return QStringLiteral(":/resources/common/images/tray_connecting.png");
+    return QStringLiteral(":/resources/common/images/tray_disconnected.png");
+}
+
+void AppCore::showTrayState()
+{
+    const QString path = trayIconPath();
+    if (trayIcon->property("statePath").toString() != path) {
+        trayIcon->setProperty("statePath", path);
+        trayIcon->setIcon(QIcon(path));
+    }
+    trayIcon->setToolTip(TrayText::shown(trayToolTip()));
 }
 
 void AppCore::vpnRestoring(bool restoring)
 {
     vpnBeingRestored = restoring;
-    trayIcon->setToolTip(TrayText::shown(trayToolTip()));
+    showTrayState();
 }
 
 void AppCore::vpnStoped()
@@ -102,6 +132,9 @@ void AppCore::vpnStoped()
     // failed attempt had nothing to disconnect.
     const bool sessionEnded = vpnConnected;
     vpnConnected = false;
+    vpnConnecting = false;
+    vpnBeingRestored = false;
+    showTrayState();
     const QString title = mainWindow->getCurrentServerTitle();
     startAction->setText(QStringLiteral("Start"));
     startAction->setEnabled(true);
@@ -170,6 +203,8 @@ void AppCore::tryToCloseUpdateWindow()
 void AppCore::tryToCloseApplication()
 {
     qCDebug(lcCore) << "Exit requested";
+    if (!confirmLeaving(false))
+        return;
     ping->stopPinging();
     emit quitAction();
 }

@@ -226,3 +226,16 @@ QString scramblePassword(const QString &text)
     }
     return result;
 }
+
+void writeLeaveWithoutAsking(bool leave, const QString &organisation, const QString &application)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    settings.setValue(QStringLiteral("mainwindow/leavewithoutasking"), leave);
+    writeOwnerOnly(settings);
+}
+
+bool readLeaveWithoutAsking(const QString &organisation, const QString &application)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    return settings.value(QStringLiteral("mainwindow/leavewithoutasking"), false).toBool();
+}

@@ -23,6 +23,11 @@ bool writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QSt
 
 QVariant readMainWindowSetting(MainWindowSetting which, const QString &organisation, const QString &application);
 
+// Whether leaving with a tunnel up goes without asking first (the
+// "Don't ask again" box of that question).
+void writeLeaveWithoutAsking(bool leave, const QString &organisation, const QString &application);
+bool readLeaveWithoutAsking(const QString &organisation, const QString &application);
+
 // The organisation name the settings are filed under, made from the
 // service's "corp_title": always one plain folder (or registry key) name, so
 // a title like "../../x" cannot move the settings, password included, out

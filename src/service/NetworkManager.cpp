@@ -74,6 +74,10 @@ QString encodedQuery(const QList<QPair<QString, QString>> &items)
 // user looking at the splash or "Singing in..." is not left waiting for
 // minutes when the service has stopped answering.
 const int NetworkManager::defaultTimeLimitMs = 30000;
+// Doubling pauses, about a minute in all: long enough for a network that
+// comes up a little after log-on, short enough that a client with no
+// network at all still says so within the minute.
+const QVector<int> NetworkManager::defaultStartupRetryPausesMs {2000, 4000, 8000, 16000, 30000};
 // A server list of a few hundred entries is tens of kilobytes; flags are
 // small pictures of a few kilobytes.
 const qint64 NetworkManager::replySizeLimit = 1024 * 1024;
@@ -87,6 +91,7 @@ NetworkManager::NetworkManager(QObject *parent)
 NetworkManager::NetworkManager(const QString &baseUrl, QObject *parent)
     : QObject(parent)
     , timeLimitMs(defaultTimeLimitMs)
+    , startupRetryPausesMs(defaultStartupRetryPausesMs)
     , accessManager(new QNetworkAccessManager)
     , apiBaseUrl(baseUrl)
 {
@@ -95,6 +100,11 @@ NetworkManager::NetworkManager(const QString &baseUrl, QObject *parent)
 void NetworkManager::setTimeLimit(int milliseconds)
 {
     timeLimitMs = milliseconds;
+}
+
+void NetworkManager::setStartupRetryPauses(const QVector<int> &milliseconds)
+{
+    startupRetryPausesMs = milliseconds;
 }
 
 NetworkManager::~NetworkManager()
@@ -195,6 +205,13 @@ void NetworkManager::makeServerListRequest()
 
 void NetworkManager::makeStartupRequest()
 {
+    startupRetries = 0;
+    startupSince.start();
+    sendStartupRequest();
+}
+
+void NetworkManager::sendStartupRequest()
+{
     QNetworkReply *reply = accessManager->get(ServiceRequest::make(serviceUrl(QStringLiteral("/v1/startup"))));
     limit(reply, replySizeLimit);
     connect(reply, &QNetworkReply::finished, reply, [this, reply] { onStartupReply(reply); });
@@ -218,6 +235,21 @@ void NetworkManager::onStartupReply(QNetworkReply *reply)
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         qCWarning(lcService) << "Startup request failed:" << reply->error() << httpStatus(reply);
+        // No HTTP reply at all: most likely the network is not up yet. A
+        // refused certificate is an answer, and so is any status.
+        const bool noReply = httpStatus(reply) == 0 && reply->error() != QNetworkReply::SslHandshakeFailedError;
+        // Attempts that each wait out the time limit still end within
+        // about the sum of the pauses.
+        qint64 budget = 0;
+        for (int pause : qAsConst(startupRetryPausesMs))
+            budget += pause;
+        if (noReply && startupRetries < startupRetryPausesMs.size() && startupSince.elapsed() < budget) {
+            const int pause = startupRetryPausesMs.at(startupRetries++);
+            qCInfo(lcService) << "Retrying the startup request in" << pause << "ms, attempt" << startupRetries + 1
+                              << "after" << startupSince.elapsed() << "ms";
+            QTimer::singleShot(pause, this, &NetworkManager::sendStartupRequest);
+            return;
+        }
         currentErrorMessage
             = tr("Network error. Try again later.") + QStringLiteral("\nCode: ") + QString::number(httpStatus(reply));
         emit startupErrorOccurred();

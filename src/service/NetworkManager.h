@@ -2,9 +2,11 @@
 
 #include "ServiceData.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -40,6 +42,12 @@ public:
     static const int defaultTimeLimitMs;
     void setTimeLimit(int milliseconds);
 
+    // A startup request that gets no HTTP reply at all (the machine's
+    // network is not up yet, say at log-on) is sent again after each of
+    // these pauses before it counts as failed. Tests shorten them.
+    static const QVector<int> defaultStartupRetryPausesMs;
+    void setStartupRetryPauses(const QVector<int> &milliseconds);
+
     // Bodies larger than these are aborted and count as failed downloads.
     static const qint64 replySizeLimit;
     static const qint64 flagSizeLimit;
@@ -62,6 +70,7 @@ private:
     QNetworkReply *post(const QUrl &url, const QByteArray &body);
     // Gives up on the reply after the time limit or once its body grows past sizeLimit.
     void limit(QNetworkReply *reply, qint64 sizeLimit);
+    void sendStartupRequest();
     void onStartupReply(QNetworkReply *reply);
     void onLoginReply(QNetworkReply *reply);
     void onServerListReply(QNetworkReply *reply, int generation);
@@ -80,6 +89,9 @@ private:
     // waiting for its image.
     QHash<QString, QStringList> flagWaiters;
     int timeLimitMs;
+    QVector<int> startupRetryPausesMs;
+    int startupRetries = 0;
+    QElapsedTimer startupSince;
     QNetworkAccessManager *accessManager = nullptr;
     LoginData currentLoginData;
     AccessFlags currentAccessFlags;

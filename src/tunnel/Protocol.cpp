@@ -89,11 +89,11 @@ Protocol::Protocol(QObject *parent)
     tunnelUpTimer->setInterval(defaultTunnelUpTimeout);
     connect(tunnelUpTimer, &QTimer::timeout, this, [this] {
         if (restoring)
-            release(tr("The connection to the VPN server was lost."));
+            release(QStringLiteral("The connection to the VPN server was lost."));
         else if (pendingReply)
-            release(tr("The VPN configuration could not be downloaded."));
+            release(QStringLiteral("The VPN configuration could not be downloaded."));
         else if (!tunnelUp && (process || configFile))
-            release(tr("The VPN server could not be reached."));
+            release(QStringLiteral("The VPN server could not be reached."));
     });
 }
 
@@ -213,7 +213,7 @@ void Protocol::startDownload()
             if (pendingReply || process || configUrl != refusedUrl)
                 return;
             emit connectionError();
-            tryToDisconect();
+            release(QStringLiteral("The VPN configuration could not be downloaded."));
         });
         return;
     }
@@ -238,9 +238,15 @@ void Protocol::processReply(QNetworkReply *reply)
         return;
     pendingReply = nullptr;
 
+    // A failed download ends the attempt with a reason, so the user hears
+    // of it; the details stay in the log.
+    const QString notDownloaded = QStringLiteral("The VPN configuration could not be downloaded.");
     if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcTunnel) << "Configuration download failed, HTTP status"
+                            << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << reply->error()
+                            << reply->errorString();
         emit connectionError();
-        tryToDisconect();
+        release(notDownloaded);
         return;
     }
 
@@ -248,20 +254,27 @@ void Protocol::processReply(QNetworkReply *reply)
     if (body.size() > ProtocolConfig::maxDownloadSize) {
         qCWarning(lcTunnel) << "Configuration download larger than" << ProtocolConfig::maxDownloadSize << "bytes";
         emit connectionError();
-        tryToDisconect();
+        release(notDownloaded);
+        return;
+    }
+    if (body.trimmed().isEmpty()) {
+        qCWarning(lcTunnel) << "Configuration download is empty";
+        emit connectionError();
+        release(notDownloaded);
         return;
     }
 
     // Refused means nothing happens: no file written, nothing started.
     if (!ProtocolConfig::isUsableCredential(accountName) || !ProtocolConfig::isUsableCredential(password)) {
         qCWarning(lcTunnel) << "Credentials hold a line break or NUL, not written";
-        release(tr("The user name or password contains a character that cannot be used."));
+        release(QStringLiteral("The user name or password contains a character that cannot be used."));
         return;
     }
     const ProtocolConfig::Verdict verdict = ProtocolConfig::check(ProtocolConfig::servedText(body), serverHost);
     if (verdict.kind == ProtocolConfig::Verdict::Refused) {
         qCWarning(lcTunnel) << "Configuration refused, directive" << verdict.directive << "on line" << verdict.line;
-        release(tr("The server configuration contains a directive that is not allowed: %1").arg(verdict.directive));
+        release(QStringLiteral("The server configuration contains a directive that is not allowed: %1")
+                    .arg(verdict.directive));
         return;
     }
     if (verdict.kind == ProtocolConfig::Verdict::Removed) {
@@ -278,7 +291,7 @@ void Protocol::processReply(QNetworkReply *reply)
     }
     if (verdict.kind == ProtocolConfig::Verdict::Unreadable) {
         qCWarning(lcTunnel) << "Configuration refused, line" << verdict.line << "cannot be read";
-        release(tr("The server configuration could not be read (line %1).").arg(verdict.line));
+        release(QStringLiteral("The server configuration could not be read (line %1).").arg(verdict.line));
         return;
     }
     const QByteArray text = ProtocolConfig::sessionText(body);
@@ -313,7 +326,7 @@ void Protocol::tryToConnect()
     if (isConnected || process)
         return;
     if (!readyToConnect || !configFile || !sessionFolder) {
-        emit serverError(tr("Something goes wrong..."));
+        emit serverError(QStringLiteral("Something goes wrong..."));
         return;
     }
 

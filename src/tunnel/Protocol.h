@@ -55,6 +55,8 @@ signals:
     void newTspSocketStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived);
     void connected();
     void connectionError();
+    // Why the session ended, as OpenVPN or the driver put it, in English:
+    // the window turns it into words for the user (SessionEnd) and logs it.
     void serverError(QString message);
     void filesDownloaded();
     void disconnected();

@@ -117,7 +117,7 @@ bool Protocol::openManagement()
     if (!ManagementChannel::listenerBelongsTo(managementPort, process->processId())) {
         qCCritical(lcTunnel) << "The management port does not belong to our OpenVPN";
         tcp->abort();
-        startupError = tr("Another program answered on the management port %1.").arg(managementPort);
+        startupError = QStringLiteral("Another program answered on the management port %1.").arg(managementPort);
         return false;
     }
     tcp->write(managementPassword + '\n');
@@ -157,7 +157,7 @@ bool Protocol::acceptManagement()
         qCCritical(lcTunnel) << "The management connection is not from our OpenVPN, peer" << peer;
         local->abort();
         delete local;
-        startupError = tr("Another program connected to the management socket.");
+        startupError = QStringLiteral("Another program connected to the management socket.");
         return false;
     }
     local->setParent(this);
@@ -250,7 +250,7 @@ QString Protocol::managementPortProblem() const
     if (!taken)
         return QString();
     qCWarning(lcTunnel) << "Management port in use:" << managementPort;
-    return tr("The management port %1 is in use by another program.").arg(managementPort);
+    return QStringLiteral("The management port %1 is in use by another program.").arg(managementPort);
 }
 
 void Protocol::handleManagementLine(const QByteArray &line)
@@ -281,7 +281,8 @@ void Protocol::handleManagementLine(const QByteArray &line)
     case ProtocolLines::ManagementLine::PasswordNeeded:
         // The credentials go only through the owner-only file; the channel
         // is no place for secrets.
-        release(tr("OpenVPN asked for a secret (%1) that the client does not give.").arg(read.fields.value(0)));
+        release(
+            QStringLiteral("OpenVPN asked for a secret (%1) that the client does not give.").arg(read.fields.value(0)));
         return;
     case ProtocolLines::ManagementLine::PasswordRefused:
         release(read.fields.size() > 1 && !read.fields.at(1).isEmpty()

@@ -56,10 +56,10 @@ void Protocol::processErrorOccurred(QProcess::ProcessError error)
         return;
     if (starting) {
         if (startupError.isEmpty())
-            startupError = tr("Something goes wrong...");
+            startupError = QStringLiteral("Something goes wrong...");
         return;
     }
-    emit serverError(tr("Something goes wrong..."));
+    emit serverError(QStringLiteral("Something goes wrong..."));
 }
 
 void Protocol::processFinished()
@@ -89,6 +89,6 @@ QString Protocol::endingReasonFromLog() const
         line = ProtocolLines::lastErrorLine(log.readAll());
     }
     if (line.isEmpty())
-        return tr("The VPN connection ended unexpectedly.");
+        return QStringLiteral("The VPN connection ended unexpectedly.");
     return line;
 }

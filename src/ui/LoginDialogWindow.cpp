@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QUrl>
 
 LoginDialogWindow::LoginDialogWindow(QWidget *parent)
@@ -51,6 +52,11 @@ void LoginDialogWindow::prepareLoginForm(const StartupData &metadata, const QStr
     ui->lineEditUsername->setText(enteredUser);
     ui->lineEditPassword->setText(enteredPassword);
     ui->checkBoxRemeberMe->setChecked(rememberMe);
+    // The form opens where typing goes next, never on a button that opens a page.
+    if (enteredUser.isEmpty())
+        ui->lineEditUsername->setFocus(Qt::OtherFocusReason);
+    else
+        ui->lineEditPassword->setFocus(Qt::OtherFocusReason);
 }
 
 QMap<QString, QString> LoginDialogWindow::getLoginData() const
@@ -75,6 +81,20 @@ void LoginDialogWindow::closeEvent(QCloseEvent *event)
     hide();
     loginCredentials.clear();
     emit quitAction(needExit);
+}
+
+void LoginDialogWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Nothing to sign in with yet, or signing in already.
+    if (ui->lineEditUsername->text().isEmpty() || ui->lineEditPassword->text().isEmpty()
+        || !ui->frameRegisterAndLoginZone->isVisible())
+        return;
+    on_pushButtonSingIn_clicked();
 }
 
 void LoginDialogWindow::on_pushButtonSingIn_clicked()

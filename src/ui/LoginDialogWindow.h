@@ -7,6 +7,7 @@
 #include <QString>
 
 class QCloseEvent;
+class QKeyEvent;
 
 namespace Ui {
 class LoginDialogWindow;
@@ -40,6 +41,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Return signs in from anywhere in the form, never opens a page.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void on_pushButtonSingIn_clicked();

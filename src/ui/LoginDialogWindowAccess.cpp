@@ -5,6 +5,7 @@
 #include "ui_LoginDialogWindow.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 void LoginDialogWindow::setUpAccessibility()
 {
@@ -13,6 +14,15 @@ void LoginDialogWindow::setUpAccessibility()
     ui->pushButtonSingIn->setAccessibleName(tr("Sign in"));
     ui->pushButtonIos->setAccessibleName(tr("Get the app on the App Store"));
     ui->pushButtonAndroid->setAccessibleName(tr("Get the app on Google Play"));
+    // No button answers Return by itself; the window does (keyPressEvent),
+    // which also knows when there is nothing to sign in with. The sign-in
+    // button's Return shortcut would click it even with empty fields, and a
+    // moment late, after an Enter may already have signed in.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    ui->pushButtonSingIn->setShortcut(QKeySequence());
     ui->labelForgotPassword->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 
     followFocusWithRing(this);

@@ -233,6 +233,7 @@ void MainDialogWindow::applyFonts()
         ui->labelAboutAppVersion,
         ui->labelHostNameCountry,
         ui->labelStatusDisconected,
+        ui->labelConnecting,
         ui->labelSetDNS,
         ui->pushButtonLogOut,
         ui->labelAutorun,
@@ -246,6 +247,8 @@ void MainDialogWindow::applyFonts()
     };
     for (QWidget *widget : widgets)
         widget->setFont(font);
+    // Room for two lines, so the panel above does not move when it fills.
+    ui->labelConnecting->setMinimumHeight(2 * ui->labelConnecting->fontMetrics().lineSpacing() + 4);
     const QFont chartFont(QStringLiteral("Quicksand Medium"), 8, 1, false);
     ui->graphicsViewChart->setFont(chartFont);
     // The chart draws its own texts; at the view's size they only fit in its font.
@@ -293,9 +296,19 @@ void MainDialogWindow::on_listWidgetMenuItems_itemClicked(QListWidgetItem *item)
         openWebAddress(metadata.value(QStringLiteral("account")));
 }
 
+void MainDialogWindow::setLeavingCheck(std::function<bool(bool)> check)
+{
+    leavingCheck = std::move(check);
+}
+
 void MainDialogWindow::on_listWidgetLogOut_itemClicked(QListWidgetItem *item)
 {
     Q_UNUSED(item)
+    if (leavingCheck && !leavingCheck(true)) {
+        ui->listWidgetLogOut->clearSelection();
+        return;
+    }
+    leavingConfirmed = true;
     resetMenuIcons();
     menuItemLogOut->setIcon(iconFrom(menuIcons[logOutIcons].active));
     needExit = false;
@@ -318,6 +331,12 @@ void MainDialogWindow::closeEvent(QCloseEvent *event)
 {
     // The window is only hidden; the controller decides what comes next.
     event->ignore();
+    const bool confirmed = leavingConfirmed;
+    leavingConfirmed = false;
+    if (!confirmed && leavingCheck && !leavingCheck(!needExit)) {
+        needExit = true;
+        return;
+    }
     lastServer = currentServer.hostname;
     emit saveSettingsAction();
     hide();

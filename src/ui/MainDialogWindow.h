@@ -9,7 +9,10 @@
 #include <QMap>
 #include <QVector>
 
+#include <functional>
+
 class QListWidgetItem;
+class QPushButton;
 class QMessageBox;
 class QTimer;
 
@@ -50,6 +53,9 @@ public:
     void setServerFlags(const FlagImages &flags);
     QString getCurrentServerTitle() const;
     QString getCurrentServerOvpn() const;
+    // Asked before the window closes for good or logs out (true); a false
+    // answer keeps the window as it is.
+    void setLeavingCheck(std::function<bool(bool loggingOut)> check);
 
 signals:
     void tryToConnect();
@@ -74,6 +80,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A click, Space or Return on the busy animation cancels the connect.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_listWidgetMenuItems_currentRowChanged(int currentRow);
@@ -108,6 +116,12 @@ private:
     // Names for screen readers and the keyboard road (MainDialogWindowAccess.cpp).
     void setUpAccessibility();
     void nameServerRows();
+    // What the round-trip times and their colours mean.
+    static QString pingExplanation();
+    // The line under the busy animation while a connect is on its way.
+    void showConnecting(bool connecting);
+    // The round button and the clock while a lost tunnel is restored.
+    void showRestoring(bool restoring);
 
     Ui::MainDialogWindow *ui;
 
@@ -146,4 +160,10 @@ private:
 
     // The box that shows why a session ended; one at a time.
     QMessageBox *serverErrorBox = nullptr;
+    // Offered in that box when trying the same server again may help.
+    QPushButton *reconnectButton = nullptr;
+    std::function<bool(bool)> leavingCheck;
+    // The log-out row asked already; its close() must not ask again.
+    bool leavingConfirmed = false;
+    bool restoringShown = false;
 };

@@ -46,9 +46,20 @@ void MainDialogWindow::setUpAccessibility()
         connect(pages, &QStackedWidget::currentChanged, this, name);
     }
 
+    // While connecting, the busy animation is the cancel button.
+    ui->widgetConnectionProcessAnimation->setAccessibleName(tr("Cancel connecting"));
+    ui->widgetConnectionProcessAnimation->setAccessibleDescription(tr("Press to stop connecting"));
+    ui->widgetConnectionProcessAnimation->setToolTip(tr("Click to cancel"));
+    ui->widgetConnectionProcessAnimation->setCursor(Qt::PointingHandCursor);
+    ui->widgetConnectionProcessAnimation->installEventFilter(this);
+    // Clicks on the picture reach the widget itself.
+    for (QWidget *part : ui->widgetConnectionProcessAnimation->findChildren<QWidget *>())
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     ui->listWidgetMenuItems->setAccessibleName(tr("Menu"));
     ui->listWidgetLogOut->setAccessibleName(tr("Log out"));
     ui->tableWidgetAllServers->setAccessibleName(tr("All servers"));
+    ui->tableWidgetAllServers->setAccessibleDescription(pingExplanation());
     ui->tabWidgetServers->setAccessibleName(tr("Servers"));
     ui->tabWidgetSettings->setAccessibleName(tr("Settings"));
     ui->tabWidgetAbout->setAccessibleName(tr("About"));
@@ -102,5 +113,13 @@ void MainDialogWindow::nameServerRows()
             if (QTableWidgetItem *item = table->item(row, column))
                 item->setData(Qt::AccessibleTextRole, text);
         }
+        if (QTableWidgetItem *ping = table->item(row, 2))
+            ping->setToolTip(pingExplanation());
     }
+}
+
+QString MainDialogWindow::pingExplanation()
+{
+    return tr("Round-trip time to the server: green is quick (below 100 ms), orange is slower (below 250 ms), red "
+              "is slow. \"999ms\" means the server did not answer.");
 }

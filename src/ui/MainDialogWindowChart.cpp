@@ -79,6 +79,8 @@ void MainDialogWindow::connected()
     sessionStart = QDateTime::currentDateTime();
     sessionTimer->start(500);
     ui->labelHostNameCountry->setText(currentServer.name + QLatin1Char('/') + currentServer.hostname);
+    showConnecting(false);
+    showRestoring(false);
     ui->stackedWidgetConnectProccess->setCurrentIndex(2);
     ui->stackedWidgetConnectedState->setCurrentIndex(1);
 }
@@ -86,6 +88,8 @@ void MainDialogWindow::connected()
 void MainDialogWindow::disconnected()
 {
     clearChart();
+    showConnecting(false);
+    showRestoring(false);
     ui->stackedWidgetConnectProccess->setCurrentIndex(0);
     ui->stackedWidgetConnectedState->setCurrentIndex(0);
     if (sessionTimerRunning)
@@ -102,6 +106,9 @@ void MainDialogWindow::clearChart()
 
 void MainDialogWindow::updateSessionTime()
 {
+    // The clock says "restoring" until the tunnel is back.
+    if (restoringShown)
+        return;
     const qint64 seconds = sessionStart.secsTo(QDateTime::currentDateTime());
     ui->labelSessionTime->setText(MainWindowRules::sessionTimeText(seconds));
 }

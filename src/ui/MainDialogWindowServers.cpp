@@ -1,10 +1,13 @@
 // Servers page: the table, the current server panel, connect and disconnect.
 #include "MainDialogWindow.h"
 #include "MainWindowRules.h"
+#include "SessionEnd.h"
 #include "ui_MainDialogWindow.h"
 
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -105,6 +108,18 @@ void MainDialogWindow::processServerList()
             }
         }
     }
+    // A remembered server the list no longer has is no dead end: the best
+    // one is chosen, as when nothing was remembered.
+    if (!chosen && !lastServer.isEmpty()) {
+        const int best = MainWindowRules::bestServerIndex(pings);
+        if (best >= 0) {
+            qCDebug(lcMainWindow) << "Remembered server no longer listed; choosing the best one";
+            currentServer = servers.at(best);
+            lastServer = currentServer.hostname;
+            updateCurrentServer();
+            chosen = true;
+        }
+    }
     if (!chosen) {
         // Nothing to connect to until the user picks a server.
         currentServer = ServerEntry();
@@ -152,8 +167,42 @@ void MainDialogWindow::on_pushButtonConnect_clicked()
         return;
     }
     ui->labelHostNameCountry->setText(currentServer.name + QLatin1Char('/') + currentServer.hostname);
+    const bool keyboard = ui->pushButtonConnect->hasFocus();
     ui->stackedWidgetConnectProccess->setCurrentIndex(1);
+    showConnecting(true);
+    // A keyboard user finds the cancel where the button was.
+    if (keyboard)
+        ui->widgetConnectionProcessAnimation->setFocus(Qt::OtherFocusReason);
     emit tryToConnect();
+}
+
+void MainDialogWindow::showConnecting(bool connecting)
+{
+    ui->labelConnecting->setText(connecting ? tr("Connecting to %1...").arg(currentServer.name) : QString());
+    QWidget *animation = ui->widgetConnectionProcessAnimation;
+    animation->setFocusPolicy(connecting ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool MainDialogWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->widgetConnectionProcessAnimation && !ui->labelConnecting->text().isEmpty()) {
+        bool cancel = event->type() == QEvent::MouseButtonRelease;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            cancel = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+        }
+        if (cancel) {
+            qCDebug(lcMainWindow) << "Connect cancelled";
+            // The same release as a disconnect; disconnected() brings the
+            // window back to its idle state.
+            showConnecting(false);
+            emit tryToDisconect();
+            if (ui->stackedWidgetConnectProccess->currentIndex() == 0)
+                ui->pushButtonConnect->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MainDialogWindow::on_pushButtonDisconect_clicked()
@@ -172,17 +221,27 @@ void MainDialogWindow::serverErrorOcured(QString message)
         return;
     }
     showIdleServersPage();
+    // The raw reason is for the log and the problem report; the user gets
+    // words to act on.
+    qCWarning(lcMainWindow) << "Session ended:" << message;
     emit reportRequest(currentServer.hostname, message);
+    const SessionEnd::Words words = SessionEnd::wordsFor(message);
 
     if (!serverErrorBox) {
         serverErrorBox = new QMessageBox(this);
         serverErrorBox->setIcon(QMessageBox::Warning);
         serverErrorBox->setWindowTitle(tr("Connection error"));
         serverErrorBox->setStandardButtons(QMessageBox::Ok);
-        // The reason may quote what the VPN server sent.
+        serverErrorBox->setDefaultButton(QMessageBox::Ok);
         serverErrorBox->setTextFormat(Qt::PlainText);
+        reconnectButton = serverErrorBox->addButton(tr("Connect again"), QMessageBox::AcceptRole);
+        connect(serverErrorBox, &QMessageBox::buttonClicked, this, [this](QAbstractButton *button) {
+            if (button == reconnectButton)
+                QTimer::singleShot(0, this, &MainDialogWindow::on_pushButtonConnect_clicked);
+        });
     }
-    serverErrorBox->setText(message);
+    reconnectButton->setVisible(words.offerReconnect && !currentServer.ovpn.isEmpty());
+    serverErrorBox->setText(words.text);
     // Not exec(): this runs inside the tunnel driver's notification, which
     // must not be re-entered from a nested event loop.
     serverErrorBox->open();
@@ -190,6 +249,8 @@ void MainDialogWindow::serverErrorOcured(QString message)
 
 void MainDialogWindow::showIdleServersPage()
 {
+    showConnecting(false);
+    showRestoring(false);
     clearChart();
     if (sessionTimerRunning)
         sessionTimer->stop();
@@ -202,6 +263,22 @@ void MainDialogWindow::showIdleServersPage()
 
 void MainDialogWindow::connectionRestoring(bool restoring)
 {
-    const QString server = currentServer.name + QLatin1Char('/') + currentServer.hostname;
-    ui->labelHostNameCountry->setText(restoring ? tr("Restoring the connection...") : server);
+    showRestoring(restoring);
+}
+
+void MainDialogWindow::showRestoring(bool restoring)
+{
+    if (restoring == restoringShown)
+        return;
+    restoringShown = restoring;
+    // Not the green "connected" button: nothing gets through until the
+    // tunnel is back. It still disconnects.
+    ui->pushButtonDisconect->setIcon(QIcon(restoring ? QStringLiteral(":/resources/common/images/btn_restoring.png")
+                                                     : QStringLiteral(":/resources/common/images/btn_connect.png")));
+    ui->pushButtonDisconect->setAccessibleName(restoring ? tr("Disconnect (restoring the connection)")
+                                                         : tr("Disconnect"));
+    if (restoring)
+        ui->labelSessionTime->setText(tr("Restoring the connection..."));
+    else if (sessionTimerRunning)
+        updateSessionTime();
 }

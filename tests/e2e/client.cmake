@@ -9,7 +9,7 @@ if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
     set(plainScenarios startupEqualVersion startupUpdateOffered startupFailure wrongPasswordRefillsFromSettings
         rememberOnThenOff accessWithoutConnection serversLoaded trayOnCloseKeepsRunning trayActionsConnectedOnce
         startupWindowEscapeEnds startupNeverAnswers closeWhileSigningIn mainWindowEscapeEnds noServerNothingStarts
-        connectRefusedConfiguration)
+        connectRefusedConfiguration startupServiceLate)
     foreach(scenario ${plainScenarios})
         add_test(NAME e2e_${scenario}
             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-netns.sh
@@ -18,7 +18,8 @@ if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
             LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE 77 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endforeach()
 
-    set(vpnScenarios connectTrafficDisconnect connectToStoppedServer trayOffCloseEndsAndReleases exitWhileConnected)
+    set(vpnScenarios connectTrafficDisconnect connectToStoppedServer trayOffCloseEndsAndReleases exitWhileConnected
+        serverStoppedWhileConnected)
     set(usersFile_default ${PROJECT_SOURCE_DIR}/tests/support/vpn-users.txt)
     foreach(scenario ${vpnScenarios} connectRefusedByVpnServer)
         set(users ${usersFile_default})

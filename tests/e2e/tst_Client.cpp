@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -186,6 +187,23 @@ private slots:
         QCOMPARE(closer.boxes().first().title, QStringLiteral("Network error"));
         QVERIFY(closer.boxes().first().text.contains(QStringLiteral("Code: 500")));
         QVERIFY(!visibleWindow("LoginDialogWindow"));
+    }
+
+    // The client starts before the service is up (as before the machine's
+    // network at log-on): the startup request gets no reply, the splash
+    // stays while it is sent again, and the late service is used.
+    void startupServiceLate()
+    {
+        QTest::qWait(1500);
+        QVERIFY(visibleWindow("StartupWindow"));
+        QVERIFY(!visibleWindow("LoginDialogWindow"));
+        QVERIFY(service->requests(QStringLiteral("/v1/startup")).isEmpty());
+        ModalBoxCloser closer;
+        login = waitForWindow("LoginDialogWindow", 40000);
+        QVERIFY(login);
+        QVERIFY(!visibleWindow("StartupWindow"));
+        QCOMPARE(service->requests(QStringLiteral("/v1/startup")).size(), 1);
+        QVERIFY(closer.boxes().isEmpty());
     }
 
     // Closing the splash while the service is silent ends the application.
@@ -396,7 +414,10 @@ private slots:
         QVERIFY(click(main, "pushButtonConnect"));
         QVERIFY(waitForPage(main, "stackedWidgetConnectProccess", 0, 45000));
         QVERIFY(closer.waitForBoxes(1));
-        QVERIFY2(closer.boxes().first().text.contains(QStringLiteral("AUTH")), qPrintable(closer.boxes().first().text));
+        // Words to act on; OpenVPN's own line goes to the log and the report.
+        QCOMPARE(closer.boxes().first().text,
+                 QStringLiteral("The VPN server did not accept your account. Sign in again, or contact support if it "
+                                "keeps happening."));
         QTest::qWait(1000);
         QCOMPARE(closer.boxes().size(), 1);
         QTRY_COMPARE(service->requests(QStringLiteral("/v1/report")).size(), 1);
@@ -430,8 +451,9 @@ private slots:
         QVERIFY(click(main, "pushButtonConnect"));
         QVERIFY(waitForPage(main, "stackedWidgetConnectProccess", 0, 30000));
         QVERIFY(closer.waitForBoxes(1));
-        QCOMPARE(closer.boxes().first().text,
-                 QStringLiteral("The server configuration contains a directive that is not allowed: plugin"));
+        QCOMPARE(
+            closer.boxes().first().text,
+            QStringLiteral("The settings of this server could not be loaded. Try again or choose another server."));
         QTest::qWait(500);
         QCOMPARE(openVpnChildren(), 0);
         QVERIFY(!QFile::exists(marker));
@@ -490,10 +512,19 @@ private slots:
         QVERIFY(signInAndLoadServers());
         QVERIFY(connectCurrent());
         QCOMPARE(openVpnChildren(), 1);
+        ModalBoxCloser closer;
+        closer.answerWith(QStringLiteral("Disconnect and quit"));
         QTimer::singleShot(0, main, [this] { main->close(); });
         QCOMPARE(runUntilQuit(20000), 0);
+        QCOMPARE(closer.boxes().size(), 1);
+        QVERIFY2(closer.boxes().first().text.startsWith(QStringLiteral("You are connected to "))
+                     && closer.boxes().first().text.endsWith(QStringLiteral(". Disconnect and quit?")),
+                 qPrintable(closer.boxes().first().text));
+        QCOMPARE(closer.boxes().first().checkBox, QStringLiteral("Don't ask again"));
         QCOMPARE(openVpnChildren(), 0);
         QVERIFY(sessionFiles().isEmpty());
+        // Not ticked: the next time asks again.
+        QVERIFY(!readLeaveWithoutAsking(organisation, application));
     }
 
     void exitWhileConnected()
@@ -503,10 +534,98 @@ private slots:
         QVERIFY(signInAndLoadServers());
         setTrayOption(true);
         QVERIFY(connectCurrent());
+        const QString title = trayAction(QStringLiteral("Start"))->text().mid(QStringLiteral("Connected to ").size());
+
+        // Cancel keeps the tunnel and the client.
+        ModalBoxCloser closer;
+        closer.answerWith(QStringLiteral("Cancel"));
+        trayAction(QStringLiteral("Exit"))->trigger();
+        QCOMPARE(closer.boxes().size(), 1);
+        QCOMPARE(closer.boxes().first().text,
+                 QStringLiteral("You are connected to %1. Disconnect and quit?").arg(title));
+        QCOMPARE(closer.boxes().first().buttons, (QStringList {"Disconnect and quit", "Cancel"}));
+        QCOMPARE(page(main, "stackedWidgetConnectProccess"), 2);
+        QCOMPARE(openVpnChildren(), 1);
+
+        // Logging out asks in its own words; Cancel keeps the session.
+        auto *logOut = main->findChild<QListWidget *>(QStringLiteral("listWidgetLogOut"));
+        emit logOut->itemClicked(logOut->item(0));
+        QCOMPARE(closer.boxes().size(), 2);
+        QCOMPARE(closer.boxes().at(1).text,
+                 QStringLiteral("You are connected to %1. Disconnect and log out?").arg(title));
+        QVERIFY(main->isVisible());
+        QCOMPARE(openVpnChildren(), 1);
+
+        // "Don't ask again" is kept in the settings.
+        closer.answerWith(QStringLiteral("Disconnect and quit"), true);
         QTimer::singleShot(0, qApp, [] { trayAction(QStringLiteral("Exit"))->trigger(); });
         QCOMPARE(runUntilQuit(20000), 0);
+        QCOMPARE(closer.boxes().size(), 3);
         QCOMPARE(openVpnChildren(), 0);
         QVERIFY(sessionFiles().isEmpty());
+        QVERIFY(readLeaveWithoutAsking(organisation, application));
+    }
+
+    // The VPN server goes away while connected: the window and the tray say
+    // "restoring" (not "connected"), then the lost message offers to connect
+    // again, and that connect (to a server still down) can be cancelled.
+    void serverStoppedWhileConnected()
+    {
+        if (!vpnAvailable())
+            QSKIP("needs the VPN testbed");
+        QVERIFY(signInAndLoadServers());
+        setTrayOption(true);
+        QVERIFY(connectCurrent());
+        QVERIFY(trayIcon()->toolTip().contains(QStringLiteral("Connected to ")));
+        auto *button = main->findChild<QPushButton *>(QStringLiteral("pushButtonDisconect"));
+        const auto image = [](const QIcon &icon) { return icon.pixmap(32, 32).toImage(); };
+        QCOMPARE(image(button->icon()), image(QIcon(QStringLiteral(":/resources/common/images/btn_connect.png"))));
+        QCOMPARE(image(trayIcon()->icon()),
+                 image(QIcon(QStringLiteral(":/resources/common/images/tray_connected.png"))));
+
+        ModalBoxCloser closer;
+        closer.answerWith(QStringLiteral("Connect again"));
+        QProcess stop;
+        stop.start(QStringLiteral("sh"),
+                   {qEnvironmentVariable("VELMORA_TESTBED_SCRIPT"), QStringLiteral("server-stop"),
+                    qEnvironmentVariable("VELMORA_TESTBED")});
+        QVERIFY(stop.waitForFinished(20000));
+        QCOMPARE(stop.exitCode(), 0);
+
+        // OpenVPN notices within its ping-restart time.
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(main, "labelSessionTime"), QStringLiteral("Restoring the connection..."),
+                                  30000);
+        QCOMPARE(image(button->icon()), image(QIcon(QStringLiteral(":/resources/common/images/btn_restoring.png"))));
+        QCOMPARE(image(trayIcon()->icon()),
+                 image(QIcon(QStringLiteral(":/resources/common/images/tray_restoring.png"))));
+        QVERIFY(trayIcon()->toolTip().endsWith(QStringLiteral("\nRestoring the VPN connection...")));
+        QCOMPARE(page(main, "stackedWidgetConnectProccess"), 2);
+        QTest::qWait(1500);
+        QCOMPARE(labelText(main, "labelSessionTime"), QStringLiteral("Restoring the connection..."));
+
+        // Given up: the message, and its road back to the same server.
+        QVERIFY(closer.waitForBoxes(1, 60000));
+        QCOMPARE(closer.boxes().first().text, QStringLiteral("The connection to the VPN server was lost."));
+        QVERIFY(closer.boxes().first().buttons.contains(QStringLiteral("Connect again")));
+        QVERIFY(waitForPage(main, "stackedWidgetConnectProccess", 1, 10000));
+        QVERIFY(labelText(main, "labelConnecting").startsWith(QStringLiteral("Connecting to ")));
+        QCOMPARE(image(trayIcon()->icon()),
+                 image(QIcon(QStringLiteral(":/resources/common/images/tray_connecting.png"))));
+        QTRY_COMPARE(openVpnChildren(), 1);
+
+        // The server is still down: the user stops waiting.
+        auto *animation = main->findChild<QWidget *>(QStringLiteral("widgetConnectionProcessAnimation"));
+        QCOMPARE(animation->accessibleName(), QStringLiteral("Cancel connecting"));
+        QTest::mouseClick(animation, Qt::LeftButton);
+        QVERIFY(waitForPage(main, "stackedWidgetConnectProccess", 0, 5000));
+        QCOMPARE(page(main, "stackedWidgetConnectedState"), 0);
+        QTRY_COMPARE(openVpnChildren(), 0);
+        QTRY_VERIFY(sessionFiles().isEmpty());
+        QVERIFY(trayIcon()->toolTip().endsWith(QStringLiteral("\nNot connected")));
+        QCOMPARE(image(trayIcon()->icon()),
+                 image(QIcon(QStringLiteral(":/resources/common/images/tray_disconnected.png"))));
+        QTest::qWait(1000);
+        QCOMPARE(closer.boxes().size(), 1);
     }
 
     void trayActionsConnectedOnce()
@@ -568,13 +687,20 @@ int main(int argc, char *argv[])
         devService.setDelayMs(QStringLiteral("login"), 1500);
     // The development build talks to https://localhost:18443; each scenario
     // runs in a network namespace of its own, so the port is free.
-    if (!devService.start({QStringLiteral("127.0.0.1"), QStringLiteral("::1")}, 18443)) {
+    const bool late = scenario == QLatin1String("startupServiceLate");
+    if (!late && !devService.start({QStringLiteral("127.0.0.1"), QStringLiteral("::1")}, 18443)) {
         std::fprintf(stderr, "development service: %s\n", qPrintable(devService.lastError()));
         return 1;
     }
     service = &devService;
 
     AppCore app(argc, argv);
+    if (late) {
+        QTimer::singleShot(3000, &app, [&devService] {
+            if (!devService.start({QStringLiteral("127.0.0.1"), QStringLiteral("::1")}, 18443))
+                std::fprintf(stderr, "development service: %s\n", qPrintable(devService.lastError()));
+        });
+    }
     QGuiApplication::setQuitOnLastWindowClosed(false);
     tst_Client test;
     const int rc = QTest::qExec(&test, argc, argv);

@@ -152,8 +152,11 @@ private slots:
         QVERIFY(click(main, "pushButtonConnect"));
         QVERIFY(waitForPage(main, "stackedWidgetConnectProccess", 2, 45000));
         QCOMPARE(openVpnChildren().size(), 1);
+        ModalBoxCloser closer;
+        closer.answerWith(QStringLiteral("Disconnect and quit"));
         QTimer::singleShot(0, main, [this] { main->close(); });
         QCOMPARE(runUntilQuit(20000), 0);
+        QCOMPARE(closer.boxes().size(), 1);
         QVERIFY(openVpnChildren().isEmpty());
     }
 

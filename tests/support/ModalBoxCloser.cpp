@@ -1,6 +1,8 @@
 #include "ModalBoxCloser.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -24,8 +26,25 @@ void ModalBoxCloser::closeActiveModal()
     if (!modal)
         return;
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        seen.append({box->windowTitle(), box->text()});
-        box->accept();
+        Box record {box->windowTitle(), box->text(), {}, {}};
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            if (!button->isVisible())
+                continue;
+            record.buttons.append(button->text());
+            if (!answer.isEmpty() && button->text() == answer)
+                chosen = button;
+        }
+        if (box->checkBox()) {
+            record.checkBox = box->checkBox()->text();
+            if (chosen && tickCheckBox)
+                box->checkBox()->setChecked(true);
+        }
+        seen.append(record);
+        if (chosen)
+            chosen->click();
+        else
+            box->accept();
         return;
     }
     // Only message boxes are closed; other modal dialogs belong to the test.

@@ -36,6 +36,9 @@ void tst_Artwork::imageDecodesAtShownSize_data()
         {"ic_menu_profile", {32, 32}},   {"ic_menu_profile_active", {32, 32}},
         {"ic_menu_help", {32, 32}},      {"ic_menu copy 11", {32, 32}},
         {"ic_menu_logout", {32, 32}},    {"ic_menu_logout_active", {32, 32}},
+        {"btn_restoring", {72, 100}},    {"tray_disconnected", {32, 32}},
+        {"tray_connecting", {32, 32}},   {"tray_connected", {32, 32}},
+        {"tray_restoring", {32, 32}},
     };
     for (const auto &entry : shown) {
         const QString base = QStringLiteral(":/resources/common/images/") + entry.first;

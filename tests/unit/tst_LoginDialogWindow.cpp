@@ -1,5 +1,6 @@
 #include "LoginDialogWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFontDatabase>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -38,6 +40,8 @@ private slots:
     void signInCapturesCredentials_data();
     void signInCapturesCredentials();
     void returnKeySignsInLikeTheButton();
+    void returnNeverOpensAPage_data();
+    void returnNeverOpensAPage();
     void closeReportsWhetherToExit_data();
     void closeReportsWhetherToExit();
     void prepareLoginFormReturnsToTheForm();
@@ -179,6 +183,72 @@ void tst_LoginDialogWindow::returnKeySignsInLikeTheButton()
     const QMap<QString, QString> expected {{"username", "stored@example.test"}, {"password", "typed"}};
     QCOMPARE(window->getLoginData(), expected);
     QVERIFY(showsSigningIn());
+}
+
+void tst_LoginDialogWindow::returnNeverOpensAPage_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("focus"); // empty: as the window was shown
+    QTest::addColumn<bool>("signsIn");
+
+    QTest::newRow("fresh, remembered") << "stored@example.test"
+                                       << "secret" << QString() << true;
+    QTest::newRow("fresh, empty") << ""
+                                  << "" << QString() << false;
+    QTest::newRow("fresh, password missing") << "stored@example.test"
+                                             << "" << QString() << false;
+    QTest::newRow("user field") << "a@example.test"
+                                << "p"
+                                << "lineEditUsername" << true;
+    QTest::newRow("password field") << "a@example.test"
+                                    << "p"
+                                    << "lineEditPassword" << true;
+    QTest::newRow("on Create account") << "a@example.test"
+                                       << "p"
+                                       << "pushButtonCreateAccount" << true;
+    QTest::newRow("on Create account, empty") << ""
+                                              << ""
+                                              << "pushButtonCreateAccount" << false;
+    QTest::newRow("on the App Store badge") << "a@example.test"
+                                            << "p"
+                                            << "pushButtonIos" << true;
+}
+
+// Return signs in from anywhere in the form (or does nothing without both
+// fields) and never opens a web page, whatever has the focus.
+void tst_LoginDialogWindow::returnNeverOpensAPage()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, focus);
+    QFETCH(bool, signsIn);
+
+    delete window;
+    window = new LoginDialogWindow;
+    window->prepareLoginForm(metadata, user, password, false);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    QSignalSpy requests(window, &LoginDialogWindow::makeLoginRequest);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    if (!focus.isEmpty())
+        child<QWidget>(focus.toLatin1().constData())->setFocus(Qt::TabFocusReason);
+    else
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(user.isEmpty() ? "lineEditUsername" : "lineEditPassword"));
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Enter);
+    QTest::qWait(100);
+    QCOMPARE(requests.count(), signsIn ? 1 : 0);
+    QCOMPARE(catcher.opened, QList<QUrl>());
+    QCOMPARE(showsSigningIn(), signsIn);
+    if (signsIn) {
+        const QMap<QString, QString> expected {{"username", user}, {"password", password}};
+        QCOMPARE(window->getLoginData(), expected);
+    }
 }
 
 void tst_LoginDialogWindow::closeReportsWhetherToExit_data()

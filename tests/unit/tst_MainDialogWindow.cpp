@@ -323,8 +323,12 @@ private slots:
                                                      << "Server 1/b" << 1 << "b";
         QTest::newRow("empty list") << QStringList {} << QStringList {} << ""
                                     << "/" << 0 << "";
+        // A remembered server that is gone is no dead end: the best one is chosen.
         QTest::newRow("last server no longer listed")
-            << QStringList {"a", "b"} << QStringList {"10ms", "20ms"} << "gone"
+            << QStringList {"a", "b"} << QStringList {"30ms", "20ms"} << "gone"
+            << "Server 1/b" << 1 << "b";
+        QTest::newRow("last server gone and nothing answers")
+            << QStringList {"a", "b"} << QStringList {"999ms", ""} << "gone"
             << "/" << 0 << "gone";
     }
 
@@ -492,7 +496,11 @@ private slots:
         QVERIFY(closer.waitForBoxes(1));
         QTest::qWait(200);
         QCOMPARE(closer.boxes().size(), 1);
-        QCOMPARE(closer.boxes().first().text, refused);
+        // The user reads what to do; the raw line goes to the report only.
+        QCOMPARE(closer.boxes().first().text,
+                 QStringLiteral("The VPN server did not accept your account. Sign in again, or contact support if it "
+                                "keeps happening."));
+        QCOMPARE(closer.boxes().first().buttons, QStringList {"OK"});
         QCOMPARE(ready.log.reports, QStringList {"10.0.0.2|" + refused});
         QCOMPARE(page(ready.window, "stackedWidgetMainFrame"), 0);
         QCOMPARE(page(ready.window, "stackedWidgetConnectProccess"), 0);
@@ -504,6 +512,205 @@ private slots:
         ready.window.serverErrorOcured(QStringLiteral("Something goes wrong..."));
         QVERIFY(closer.waitForBoxes(2));
         QCOMPARE(ready.log.reports.size(), 2);
+    }
+
+    // What a given-up tunnel says, and the road back to the same server.
+    void sessionEndOffersConnectAgain_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("offered");
+
+        QTest::newRow("lost") << "The connection to the VPN server was lost."
+                              << "The connection to the VPN server was lost." << true;
+        QTest::newRow("configuration refused")
+            << "The server configuration contains a directive that is not allowed: up"
+            << "The settings of this server could not be loaded. Try again or choose another server." << false;
+        QTest::newRow("configuration not downloaded")
+            << "The VPN configuration could not be downloaded."
+            << "The settings of this server could not be loaded. Try again or choose another server." << false;
+    }
+
+    void sessionEndOffersConnectAgain()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        QFETCH(bool, offered);
+
+        ModalBoxCloser closer;
+        closer.answerWith(QStringLiteral("Connect again"));
+        Ready ready;
+        QTest::mouseClick(child<QPushButton>(ready.window, "pushButtonConnect"), Qt::LeftButton);
+        ready.window.connected();
+        ready.log.events.clear();
+        ready.window.serverErrorOcured(reason);
+        ready.window.disconnected();
+
+        QVERIFY(closer.waitForBoxes(1));
+        const ModalBoxCloser::Box box = closer.boxes().first();
+        QCOMPARE(box.title, QStringLiteral("Connection error"));
+        QCOMPARE(box.text, text);
+        QCOMPARE(box.buttons.contains("Connect again"), offered);
+        QCOMPARE(ready.log.reports, QStringList {"10.0.0.2|" + reason});
+        if (offered) {
+            // The same server again, with the busy animation and its line.
+            QTRY_COMPARE(ready.log.events, QStringList {"tryToConnect"});
+            QCOMPARE(page(ready.window, "stackedWidgetConnectProccess"), 1);
+            QCOMPARE(child<QLabel>(ready.window, "labelConnecting")->text(),
+                     QStringLiteral("Connecting to Server 1..."));
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(ready.log.events, QStringList {});
+            QCOMPARE(page(ready.window, "stackedWidgetConnectProccess"), 0);
+        }
+    }
+
+    void connectCanBeCancelledOnTheAnimation_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("Space") << "space";
+        QTest::newRow("Return") << "return";
+    }
+
+    void connectCanBeCancelledOnTheAnimation()
+    {
+        QFETCH(QString, how);
+        Ready ready;
+        auto *animation = child<QWidget>(ready.window, "widgetConnectionProcessAnimation");
+        auto *line = child<QLabel>(ready.window, "labelConnecting");
+        QCOMPARE(line->text(), QString());
+        QCOMPARE(animation->accessibleName(), QStringLiteral("Cancel connecting"));
+
+        auto *connect = child<QPushButton>(ready.window, "pushButtonConnect");
+        connect->setFocus();
+        QTest::keyClick(connect, Qt::Key_Space);
+        QCOMPARE(ready.log.events.last(), QStringLiteral("tryToConnect"));
+        QCOMPARE(line->text(), QStringLiteral("Connecting to Server 1..."));
+        // The keyboard is where the cancel is.
+        QTRY_VERIFY(animation->hasFocus());
+
+        ready.log.events.clear();
+        if (how == "click")
+            QTest::mouseClick(animation, Qt::LeftButton);
+        else
+            QTest::keyClick(animation, how == "space" ? Qt::Key_Space : Qt::Key_Return);
+        QCOMPARE(ready.log.events, QStringList {"tryToDisconect"});
+        QCOMPARE(line->text(), QString());
+        // The driver answers a released session with disconnected().
+        ready.window.disconnected();
+        QCOMPARE(page(ready.window, "stackedWidgetConnectProccess"), 0);
+        QCOMPARE(page(ready.window, "stackedWidgetConnectedState"), 0);
+
+        // Once connected, the animation is gone and cancels nothing.
+        QTest::mouseClick(connect, Qt::LeftButton);
+        ready.window.connected();
+        QCOMPARE(line->text(), QString());
+        ready.log.events.clear();
+        QTest::mouseClick(animation, Qt::LeftButton);
+        QCOMPARE(ready.log.events, QStringList {});
+    }
+
+    void restoringLooksDifferentFromConnected()
+    {
+        Ready ready;
+        QTest::mouseClick(child<QPushButton>(ready.window, "pushButtonConnect"), Qt::LeftButton);
+        ready.window.connected();
+        auto *button = child<QPushButton>(ready.window, "pushButtonDisconect");
+        auto *clock = child<QLabel>(ready.window, "labelSessionTime");
+        const QImage green = iconImage(QIcon(":/resources/common/images/btn_connect.png"));
+        const QImage restoring = iconImage(QIcon(":/resources/common/images/btn_restoring.png"));
+        QVERIFY(green != restoring);
+        QCOMPARE(iconImage(button->icon()), green);
+        QTRY_VERIFY(clock->text().startsWith("Session time: "));
+
+        ready.window.connectionRestoring(true);
+        QCOMPARE(iconImage(button->icon()), restoring);
+        QCOMPARE(clock->text(), QStringLiteral("Restoring the connection..."));
+        // The session clock's ticks do not overwrite it.
+        QTest::qWait(1200);
+        QCOMPARE(clock->text(), QStringLiteral("Restoring the connection..."));
+        QCOMPARE(child<QLabel>(ready.window, "labelHostNameCountry")->text(), QStringLiteral("Server 1/10.0.0.2"));
+        QCOMPARE(page(ready.window, "stackedWidgetConnectProccess"), 2);
+        // It still disconnects.
+        ready.log.events.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(ready.log.events, QStringList {"tryToDisconect"});
+        ready.window.connected();
+
+        ready.window.connectionRestoring(false);
+        QCOMPARE(iconImage(button->icon()), green);
+        QVERIFY(clock->text().startsWith("Session time: "));
+
+        // An ending while restoring leaves nothing of it for the next session.
+        ready.window.connectionRestoring(true);
+        ready.window.disconnected();
+        ready.window.connected();
+        QCOMPARE(iconImage(button->icon()), green);
+        QTRY_VERIFY(clock->text().startsWith("Session time: "));
+    }
+
+    void pingColumnExplainsItself()
+    {
+        Ready ready;
+        auto *table = child<QTableWidget>(ready.window, "tableWidgetAllServers");
+        const QString description = table->accessibleDescription();
+        QVERIFY(description.contains("999ms"));
+        QVERIFY(description.contains("green"));
+        for (int row = 0; row < table->rowCount(); ++row)
+            QCOMPARE(table->item(row, 2)->toolTip(), description);
+    }
+
+    // Leaving roads ask the controller first; a "no" keeps everything as it is.
+    void leavingAsksFirst_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("loggingOut");
+        QTest::addColumn<QStringList>("events");
+
+        for (const bool allowed : {false, true}) {
+            const QString suffix = allowed ? " allowed" : " refused";
+            QTest::newRow(qPrintable("log out" + suffix))
+                << "logout" << allowed << true
+                << (allowed ? QStringList {"tryToDisconect", "saveSettingsAction", "quitAction(false)"}
+                            : QStringList {});
+            QTest::newRow(qPrintable("close" + suffix))
+                << "close" << allowed << false
+                << (allowed ? QStringList {"saveSettingsAction", "quitAction(true)"} : QStringList {});
+            QTest::newRow(qPrintable("Escape" + suffix))
+                << "escape" << allowed << false
+                << (allowed ? QStringList {"saveSettingsAction", "quitAction(true)"} : QStringList {});
+        }
+    }
+
+    void leavingAsksFirst()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, allowed);
+        QFETCH(bool, loggingOut);
+        QFETCH(QStringList, events);
+
+        Ready ready;
+        ready.window.connected();
+        QList<bool> asked;
+        ready.window.setLeavingCheck([&](bool out) {
+            asked << out;
+            return allowed;
+        });
+        ready.log.events.clear();
+        if (road == "logout") {
+            auto *logOut = child<QListWidget>(ready.window, "listWidgetLogOut");
+            QTest::mouseClick(logOut->viewport(), Qt::LeftButton, {}, logOut->visualItemRect(logOut->item(0)).center());
+        } else if (road == "close") {
+            ready.window.close();
+        } else {
+            QTest::keyClick(&ready.window, Qt::Key_Escape);
+        }
+        QCOMPARE(asked, QList<bool> {loggingOut});
+        QCOMPARE(ready.log.events, events);
+        QCOMPARE(ready.window.isVisible(), !allowed);
+        QCOMPARE(page(ready.window, "stackedWidgetConnectedState"), 1);
     }
 
     void chartArithmetic_data()

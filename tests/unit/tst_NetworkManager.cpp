@@ -4,6 +4,7 @@
 #include "NetworkManager.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,6 +124,7 @@ private slots:
     void endlessBodiesAreCutAtTheBound();
     void silentServiceTakesTheErrorRoad_data();
     void silentServiceTakesTheErrorRoad();
+    void startupWaitsForALateService();
     void onlyTheNewestListsFlagsCount();
     void hugeDeclaredFlagsAreRefused();
 };
@@ -363,6 +365,8 @@ void tst_NetworkManager::failures()
     const QString base = setup == "unreachable" ? QString("https://localhost:%1").arg(closedPort()) : service.baseUrl();
 
     NetworkManager manager(base);
+    // Short retries, so an unreachable service still ends in its error.
+    manager.setStartupRetryPauses({50, 100});
     Signals spies(&manager);
     manager.setCredentials("demo@velmora.test", setup == "credentials" ? "not-the-password" : "velmora-demo");
     run(manager, request, spies);
@@ -376,6 +380,9 @@ void tst_NetworkManager::failures()
     QVERIFY(manager.flagImages().isEmpty());
     // Failures from the service itself really went there; the others never got that far.
     QCOMPARE(service.requests().isEmpty(), setup == "unreachable" || setup == "untrusted");
+    // Any HTTP answer, however bad, is final at once.
+    if (request == "startup" && setup != "unreachable" && setup != "untrusted")
+        QCOMPARE(service.requests("/v1/startup").size(), 1);
 }
 
 void tst_NetworkManager::recordsSurviveFailures()
@@ -830,6 +837,9 @@ void tst_NetworkManager::silentServiceTakesTheErrorRoad()
     service.setDelayMs(endpoint, 120000);
     NetworkManager manager(service.baseUrl());
     manager.setTimeLimit(1000);
+    // The first startup attempt ends within the pauses' sum and is retried;
+    // the retry ends beyond it and is final.
+    manager.setStartupRetryPauses({1500, 1500});
     manager.setCredentials("demo@velmora.test", "velmora-demo");
     Signals spies(&manager);
     run(manager, endpoint == "flag" ? "servers" : endpoint, spies);
@@ -843,7 +853,44 @@ void tst_NetworkManager::silentServiceTakesTheErrorRoad()
         QCOMPARE(manager.flagImages().size(), manager.serverList().size());
     }
     // The answer never came; the signal came from the time limit.
-    QCOMPARE(service.requests(endpoint == "flag" ? "/v1/servers" : "/v1/" + endpoint).size(), 1);
+    QCOMPARE(service.requests(endpoint == "flag" ? "/v1/servers" : "/v1/" + endpoint).size(),
+             endpoint == "startup" ? 2 : 1);
+}
+
+// At log-on the client may start before the network: the startup request
+// gets no reply at all and is sent again after growing pauses, and a
+// service that comes up meanwhile is used as if it had been there.
+void tst_NetworkManager::startupWaitsForALateService()
+{
+    const int port = closedPort();
+    NetworkManager manager(QString("https://localhost:%1").arg(port));
+    manager.setStartupRetryPauses({200, 400, 800, 1600, 3200, 6400});
+    Signals spies(&manager);
+    manager.makeStartupRequest();
+
+    QTest::qWait(700);
+    QCOMPARE(spies.total(), 0);
+    DevService late(DevService::defaultOptions());
+    QVERIFY2(late.start({"127.0.0.1", "::1"}, port), qPrintable(late.lastError()));
+    QTRY_COMPARE_WITH_TIMEOUT(spies.counts(), (QMap<QString, int> {{"startUpResponceFinished", 1}}), replyTimeout);
+    QCOMPARE(manager.startupData().value("domain"), QString("https://www2.velmora.test"));
+    QCOMPARE(late.requests("/v1/startup").size(), 1);
+    late.stop();
+
+    // Once the pauses are used up, the error comes as before; a new
+    // startup request gets the whole schedule again.
+    NetworkManager never(QString("https://localhost:%1").arg(closedPort()));
+    never.setStartupRetryPauses({100, 100, 100});
+    Signals neverSpies(&never);
+    for (int round = 1; round <= 2; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        never.makeStartupRequest();
+        QTRY_COMPARE_WITH_TIMEOUT(neverSpies.startupError.count(), round, replyTimeout);
+        QVERIFY2(clock.elapsed() >= 300, "the retries were not waited for");
+        QCOMPARE(never.errorMessage(), QString("Network error. Try again later.\nCode: 0"));
+    }
+    QCOMPARE(neverSpies.total(), 2);
 }
 
 // A second list asked for while the first one's flags are still on their

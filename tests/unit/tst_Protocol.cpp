@@ -125,6 +125,7 @@ private slots:
     void cleanup();
 
     void disconnectWithoutSession();
+    void downloadFailure_data();
     void downloadFailure();
     void connectedOnlyWhenTunnelUp_data();
     void connectedOnlyWhenTunnelUp();
@@ -322,17 +323,46 @@ void tst_Protocol::disconnectWithoutSession()
     QCOMPARE(connectedSpy.count(), 0);
 }
 
+void tst_Protocol::downloadFailure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("404") << "/v1/configs/missing.ovpn" << 0 << ""
+                         << "HTTP status 404";
+    QTest::newRow("500") << "/v1/configs/127.0.0.11.ovpn" << 500 << ""
+                         << "HTTP status 500";
+    QTest::newRow("empty body") << "/v1/configs/127.0.0.11.ovpn" << 0 << "empty"
+                                << "is empty";
+}
+
+// A configuration that cannot be had ends the attempt with a reason the
+// user hears of; the details go to the log only.
 void tst_Protocol::downloadFailure()
 {
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(QString, logged);
+    service->setStatus(QStringLiteral("ovpn"), status);
+    service->setBody(QStringLiteral("ovpn"), body);
+    const auto reset = qScopeGuard([this] {
+        service->setStatus(QStringLiteral("ovpn"), 0);
+        service->setBody(QStringLiteral("ovpn"), QString());
+    });
+
     Protocol protocol;
     QSignalSpy connectionErrorSpy(&protocol, &Protocol::connectionError);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
-    protocol.startConnection(QStringLiteral("a"), QStringLiteral("b"),
-                             service->baseUrl() + QLatin1String("/v1/configs/missing.ovpn"));
+    protocol.startConnection(QStringLiteral("a"), QStringLiteral("b"), service->baseUrl() + path);
     QTRY_COMPARE(disconnectedSpy.count(), 1);
     QCOMPARE(connectionErrorSpy.count(), 1);
-    QCOMPARE(errorSpy.count(), 0);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The VPN configuration could not be downloaded."));
+    QCOMPARE(countLog(QtWarningMsg, logged), 1);
     QVERIFY(!QFile::exists(recordPath)); // nothing was started
     verifyReleased(record());
 }
@@ -976,7 +1006,7 @@ void tst_Protocol::fetchedAddresses()
         verifyReleased(rec);
         return;
     }
-    verifyNothingStarted(protocol, 1, QString());
+    verifyNothingStarted(protocol, 1, QStringLiteral("The VPN configuration could not be downloaded."));
     QCOMPARE(service->requests().size(), 0);
     QVERIFY(!listener.hasPendingConnections());
     QVERIFY(!listener.waitForNewConnection(100));
@@ -997,7 +1027,7 @@ void tst_Protocol::endlessDownload()
 
     Protocol protocol;
     protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), service->baseUrl() + path);
-    verifyNothingStarted(protocol, 1, QString());
+    verifyNothingStarted(protocol, 1, QStringLiteral("The VPN configuration could not be downloaded."));
     QVERIFY(countLog(QtWarningMsg, QStringLiteral("larger than")) >= 1);
     service->setHandler(path, DevService::Handler());
 }
@@ -1044,7 +1074,13 @@ void tst_Protocol::releaseDuringDownload()
     QCOMPARE(connectedSpy.count(), 0);
     QVERIFY2(!QFile::exists(recordPath), "OpenVPN was started for a released session");
     QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
-    QCOMPARE(errorSpy.count(), 0);
+    // Only the missing configuration of the second server is reported.
+    if (release == QLatin1String("another server")) {
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("The VPN configuration could not be downloaded."));
+    } else {
+        QCOMPARE(errorSpy.count(), 0);
+    }
     delete protocol;
 }
 

@@ -21,8 +21,12 @@ void tst_ProtocolWindow::restoringShownAndCleared()
     window.connected();
     const QString shown = server->text();
 
+    auto *clock = window.findChild<QLabel *>(QStringLiteral("labelSessionTime"));
+    QVERIFY(clock);
     window.connectionRestoring(true);
-    QCOMPARE(server->text(), QStringLiteral("Restoring the connection..."));
+    // The clock says it; the server stays named.
+    QCOMPARE(clock->text(), QStringLiteral("Restoring the connection..."));
+    QCOMPARE(server->text(), shown);
     // The session clock and the chart page stay: the session goes on.
     auto *details = window.findChild<QStackedWidget *>(QStringLiteral("stackedWidgetConnectedState"));
     QVERIFY(details);
@@ -30,6 +34,7 @@ void tst_ProtocolWindow::restoringShownAndCleared()
 
     window.connectionRestoring(false);
     QCOMPARE(server->text(), shown);
+    QVERIFY(clock->text().startsWith(QStringLiteral("Session time: ")));
 }
 
 QTEST_MAIN(tst_ProtocolWindow)

@@ -26,6 +26,8 @@ const QColor blueLight(0x2E, 0x9F, 0xDB);
 const QColor green(0x1F, 0xA8, 0x5A);
 const QColor greenLight(0x3C, 0xC7, 0x78);
 const QColor red(0xE0, 0x45, 0x3A);
+const QColor amber(0xE3, 0x8B, 0x1E);
+const QColor amberLight(0xF5, 0xB0, 0x41);
 const QColor panel(234, 243, 246);
 const QColor menuText(0x7e, 0x80, 0x95);
 const QColor menuActive(0x4F, 0xB8, 0xF0);
@@ -234,9 +236,9 @@ void roundedShadow(QPainter &p, const QRectF &rect, qreal radius, int layers, in
 
 // --- the images ------------------------------------------------------------
 
-void drawLogo(QPainter &p, const QSizeF &s)
+// The logo's shield, filled from light at the top to dark at the bottom.
+void shield(QPainter &p, qreal w, const QColor &light, const QColor &dark)
 {
-    const qreal w = s.width();
     QPainterPath shield;
     shield.moveTo(w * 0.5, w * 0.06);
     shield.cubicTo(QPointF(w * 0.66, w * 0.16), QPointF(w * 0.8, w * 0.18), QPointF(w * 0.88, w * 0.18));
@@ -244,17 +246,73 @@ void drawLogo(QPainter &p, const QSizeF &s)
     shield.cubicTo(QPointF(w * 0.24, w * 0.8), QPointF(w * 0.1, w * 0.56), QPointF(w * 0.12, w * 0.18));
     shield.cubicTo(QPointF(w * 0.2, w * 0.18), QPointF(w * 0.34, w * 0.16), QPointF(w * 0.5, w * 0.06));
     QLinearGradient gradient(0, 0, 0, w);
-    gradient.setColorAt(0, blueLight);
-    gradient.setColorAt(1, blue.darker(125));
+    gradient.setColorAt(0, light);
+    gradient.setColorAt(1, dark);
     p.setPen(Qt::NoPen);
     p.setBrush(gradient);
     p.drawPath(shield);
+}
+
+void shieldCheck(QPainter &p, qreal w)
+{
     p.setPen(roundPen(Qt::white, w * 0.09));
     QPainterPath check;
     check.moveTo(w * 0.32, w * 0.47);
     check.lineTo(w * 0.46, w * 0.63);
     check.lineTo(w * 0.7, w * 0.33);
     p.drawPath(check);
+}
+
+void drawLogo(QPainter &p, const QSizeF &s)
+{
+    const qreal w = s.width();
+    shield(p, w, blueLight, blue.darker(125));
+    shieldCheck(p, w);
+}
+
+// Tray icons, one per connection state, in the logo's shape: the colour
+// says the state at a glance, the glyph says it without colour.
+enum class TrayState { Disconnected, Connecting, Connected, Restoring };
+
+void drawTrayIcon(QPainter &p, const QSizeF &s, TrayState state)
+{
+    const qreal w = s.width();
+    switch (state) {
+    case TrayState::Disconnected:
+        shield(p, w, grey.lighter(115), grey.darker(130));
+        // a bar: nothing passes
+        p.setPen(roundPen(Qt::white, w * 0.1));
+        p.drawLine(QPointF(w * 0.34, w * 0.46), QPointF(w * 0.66, w * 0.46));
+        break;
+    case TrayState::Connecting: {
+        shield(p, w, blueLight, blue.darker(125));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(w * (0.32 + 0.18 * i), w * 0.46), w * 0.065, w * 0.065);
+        break;
+    }
+    case TrayState::Connected:
+        shield(p, w, greenLight, green.darker(115));
+        shieldCheck(p, w);
+        break;
+    case TrayState::Restoring: {
+        shield(p, w, amberLight, amber.darker(115));
+        // a circling arrow: coming back
+        const QPointF c(w * 0.5, w * 0.46);
+        const qreal r = w * 0.17;
+        p.setPen(roundPen(Qt::white, w * 0.08));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 100 * 16, 280 * 16);
+        QPainterPath head;
+        const QPointF tip(c.x() - r * 0.15, c.y() - r);
+        head.moveTo(tip + QPointF(-w * 0.1, -w * 0.08));
+        head.lineTo(tip);
+        head.lineTo(tip + QPointF(-w * 0.1, w * 0.08));
+        p.drawPath(head);
+        break;
+    }
+    }
 }
 
 void drawPowerButton(QPainter &p, const QSizeF &s, const QColor &light, const QColor &dark)
@@ -524,6 +582,19 @@ int main(int argc, char *argv[])
         [](QPainter &p, const QSizeF &s) { drawPowerButton(p, s, blueLight, blue.darker(115)); });
     png(QStringLiteral("btn_connect"), QSize(72, 100),
         [](QPainter &p, const QSizeF &s) { drawPowerButton(p, s, greenLight, green.darker(110)); });
+    png(QStringLiteral("btn_restoring"), QSize(72, 100),
+        [](QPainter &p, const QSizeF &s) { drawPowerButton(p, s, amberLight, amber.darker(110)); });
+    const QPair<const char *, TrayState> trayIcons[] = {
+        {"tray_disconnected", TrayState::Disconnected},
+        {"tray_connecting", TrayState::Connecting},
+        {"tray_connected", TrayState::Connected},
+        {"tray_restoring", TrayState::Restoring},
+    };
+    for (const auto &tray : trayIcons) {
+        const TrayState state = tray.second;
+        png(QLatin1String(tray.first), QSize(32, 32),
+            [state](QPainter &p, const QSizeF &s) { drawTrayIcon(p, s, state); });
+    }
     png(QStringLiteral("btn_enter"), QSize(44, 44), drawEnter);
     png(QStringLiteral("app_store_btn"), QSize(66, 44), [](QPainter &p, const QSizeF &s) {
         drawStoreBadge(p, s, QStringLiteral("App"), QStringLiteral("Store"), phoneGlyph);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -49,7 +50,10 @@ void prepare(MainDialogWindow &window, bool withServers, bool access = true)
     QMap<QString, QString> pings;
     FlagImages flags32;
     for (const Server &server : demoServers) {
-        list.append({{"name", server.name}, {"hostname", server.host}, {"country_code", server.countryCode}});
+        list.append({{"name", server.name},
+                     {"hostname", server.host},
+                     {"country_code", server.countryCode},
+                     {"ovpn", QStringLiteral("https://localhost:18443/v1/configs/%1.ovpn").arg(server.host)}});
         pings.insert(server.host, server.ping);
         const QString file = QStringLiteral("/usr/share/iso-flags-png-320x240/%1.png").arg(server.countryCode);
         flags32.insert(server.host, QPixmap(file).scaled(32, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -92,6 +96,50 @@ VELMORA_SHOT("mainwindow-connecting", [](const QString &dir) {
     prepare(window, true);
     window.findChild<QPushButton *>("pushButtonConnect")->click();
     Shots::save(&window, dir, "mainwindow-connecting");
+});
+
+// A minute of traffic: a download with some bursts, a light upload.
+void addTraffic(MainDialogWindow &window)
+{
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-60);
+    quint64 sent = 0;
+    quint64 received = 0;
+    for (int second = 0; second <= 60; ++second) {
+        received += quint64(600000 + 400000 * std::sin(second / 6.0) + (second % 13 == 0 ? 900000 : 0));
+        sent += quint64(120000 + 60000 * std::cos(second / 4.0));
+        window.newStats(start.addSecs(second), sent, received);
+    }
+}
+
+VELMORA_SHOT("mainwindow-restoring", [](const QString &dir) {
+    MainDialogWindow window;
+    prepare(window, true);
+    window.connected();
+    addTraffic(window);
+    window.connectionRestoring(true);
+    Shots::save(&window, dir, "mainwindow-restoring");
+});
+
+// The message when a session ends, with its buttons.
+void sessionEndShot(const QString &dir, const QString &name, const QString &reason)
+{
+    MainDialogWindow window;
+    prepare(window, true);
+    window.show();
+    window.connected();
+    window.serverErrorOcured(reason);
+    auto *box = window.findChild<QMessageBox *>();
+    if (box)
+        Shots::save(box, dir, name);
+}
+
+VELMORA_SHOT("message-connection-lost", [](const QString &dir) {
+    sessionEndShot(dir, "message-connection-lost", QStringLiteral("The connection to the VPN server was lost."));
+});
+
+VELMORA_SHOT("message-settings-not-loaded", [](const QString &dir) {
+    sessionEndShot(dir, "message-settings-not-loaded",
+                   QStringLiteral("The server configuration contains a directive that is not allowed: plugin"));
 });
 
 VELMORA_SHOT("mainwindow-connected-chart", [](const QString &dir) {
