@@ -303,6 +303,7 @@ void Protocol::handleState(const QStringList &fields)
     const bool up = state == QLatin1String("CONNECTED") && fields.value(2) == QLatin1String("SUCCESS");
     if (up) {
         tunnelUpTimer->stop();
+        guardTunnelUp();
         if (!tunnelUp) {
             tunnelUp = true;
             emit connected();
@@ -317,6 +318,7 @@ void Protocol::handleState(const QStringList &fields)
     if (!tunnelUp || restoring || state == QLatin1String("EXITING"))
         return;
     restoring = true;
+    guardRestoring();
     tunnelUpTimer->start();
     emit connectionRestoring(true);
 }

@@ -5,6 +5,7 @@
 #include "ServiceData.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QDialog>
 #include <QMap>
 #include <QVector>
@@ -39,6 +40,9 @@ public:
 
     // Sets the autorun switch without saving anything.
     void showAutorun(bool registered);
+    // Sets the kill switch's switch without saving anything.
+    void setKillSwitch(bool enabled);
+    bool isInternetBlockedShown() const;
     void setupWindow(const StartupData &startupData, const LoginData &loginData, const AccessFlags &flags, bool autorun,
                      bool trayIcon, bool setDns, const QString &lastServerHost);
     void setBlockerMessage(const QString &text);
@@ -59,8 +63,11 @@ signals:
     void quitAction(bool _needExit);
     void saveSettingsAction();
     void reportRequest(QString errorServerHostname, QString errorServerMessage);
+    // The user asked to lift the kill switch's block.
+    void liftBlockRequested();
 
 public slots:
+    void internetBlocked(bool blocked);
     void disconnected();
     void connected();
     void connectionRestoring(bool restoring);
@@ -90,6 +97,8 @@ private slots:
     void on_pushButtonDisableTrayIcon_clicked();
     void on_pushButtonDisableSetDNS_clicked();
     void on_pushButtonEnableSetDNS_clicked();
+    void on_pushButtonDisableKillSwitch_clicked();
+    void on_pushButtonEnableKillSwitch_clicked();
 
 private:
     // Flips one option, shows its switch page and asks for the settings to be saved.
@@ -140,6 +149,8 @@ private:
     bool autorunEnabled;
     bool trayIconEnabled;
     bool setDnsEnabled;
+    bool killSwitchEnabled = false;
+    QLabel *labelInternetBlocked = nullptr;
     QString lastServer;
     bool needExit;
     bool sessionTimerRunning;
