@@ -39,7 +39,7 @@ Endpoint firstRemote(const QByteArray &configText)
     QByteArray proto = "udp";
     bool found = false;
     QByteArray host;
-    int remotePort = -1;
+    int remotePort = 0; // 0: none given
     QByteArray remoteProto;
     for (const ProtocolConfig::Directive &directive : reading.directives) {
         if (directive.isInline)
@@ -59,7 +59,7 @@ Endpoint firstRemote(const QByteArray &configText)
     }
     if (!found || host.isEmpty())
         return endpoint;
-    endpoint.port = remotePort != -1 ? remotePort : port;
+    endpoint.port = remotePort != 0 ? remotePort : port;
     if (endpoint.port < 1)
         return Endpoint();
     applyProto(remoteProto.isEmpty() ? proto : remoteProto, &endpoint);
