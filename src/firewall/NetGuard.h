@@ -28,6 +28,10 @@ bool setDns(const QString &device, const QStringList &servers);
 bool restoreDns();
 State state();
 
+// Whether a device of that name is a tunnel the kernel made (so that no
+// line of text can have the physical link let through).
+bool isTunnelDevice(const QString &device);
+
 // What OpenVPN is given on its command line for these protections (on
 // Windows it keeps other adapters' DNS servers from being asked).
 QStringList openVpnArguments(bool setDns);

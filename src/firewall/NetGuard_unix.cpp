@@ -91,4 +91,10 @@ QStringList openVpnArguments(bool)
     return QStringList();
 }
 
+bool isTunnelDevice(const QString &device)
+{
+    return GuardRules::validDevice(device.toStdString())
+        && QFileInfo::exists(QLatin1String("/sys/class/net/") + device + QLatin1String("/tun_flags"));
+}
+
 } // namespace NetGuard

@@ -41,4 +41,9 @@ QStringList openVpnArguments(bool setDns)
     return setDns ? QStringList {QStringLiteral("--block-outside-dns")} : QStringList();
 }
 
+bool isTunnelDevice(const QString &)
+{
+    return true;
+}
+
 } // namespace NetGuard

@@ -67,17 +67,23 @@ Endpoint firstRemote(const QByteArray &configText)
     return endpoint;
 }
 
+namespace {
+
+// What may stand before OpenVPN's own message in a line: the date of its
+// console or log file, or the time and flags of a management log line
+// (">LOG:" in real time, bare in the history "log on all" sends first).
+const QString linePrefix = QStringLiteral("^(?:\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d |(?:>LOG:)?\\d+,[A-Z]*,)?");
+
+} // namespace
+
 bool readPushedDns(const QString &line, QStringList *servers)
 {
-    static const QLatin1String marker("PUSH: Received control message: '");
-    const int at = line.indexOf(marker);
-    if (at < 0)
+    static const QRegularExpression pattern(linePrefix
+                                            + QStringLiteral("PUSH: Received control message: '(PUSH_REPLY,.*)'$"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
         return false;
-    QString body = line.mid(at + marker.size());
-    if (body.endsWith(QLatin1Char('\'')))
-        body.chop(1);
-    if (!body.startsWith(QLatin1String("PUSH_REPLY,")))
-        return false;
+    const QString body = match.captured(1);
     QStringList found;
     const QStringList options = body.mid(11).split(QLatin1Char(','));
     for (const QString &option : options) {
@@ -114,7 +120,9 @@ void addDnsServers(QStringList *list, const QStringList &more)
 
 QString openedDevice(const QString &line)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\b(?:TUN/TAP|DCO) device \\[?([^\\s\\]]+)\\]? opened"));
+    // The whole line, so that text quoted in another message (a server's
+    // reason for refusing, say) is never taken for the device.
+    static const QRegularExpression pattern(linePrefix + QStringLiteral("(?:TUN/TAP|DCO) device (\\S+) opened$"));
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return QString();

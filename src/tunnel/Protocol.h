@@ -151,7 +151,9 @@ private:
     bool guardTcp = false;
     QString guardAddress;
     QString tunnelDevice;
+    QString blockDevice;
     QStringList pushedDns;
+    QStringList appliedDns;
     bool blockInstalled = false;
     bool blockedReported = false;
     bool dnsApplied = false;

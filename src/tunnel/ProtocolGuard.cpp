@@ -55,6 +55,8 @@ bool Protocol::guardBeforeStart()
 {
     tunnelDevice.clear();
     pushedDns.clear();
+    appliedDns.clear();
+    blockDevice.clear();
     guardAddress.clear();
     if (!killSwitchWanted) {
         if (blockInstalled || blockedReported)
@@ -84,30 +86,41 @@ bool Protocol::guardBeforeStart()
 
 void Protocol::guardOutputLine(const QString &line)
 {
+    if (!setDnsWanted && !killSwitchWanted)
+        return;
     const QString device = SessionFacts::openedDevice(line);
+    QStringList servers;
     if (!device.isEmpty()) {
         tunnelDevice = device;
-        return;
-    }
-    QStringList servers;
-    if (SessionFacts::readPushedDns(line, &servers)) {
+    } else if (SessionFacts::readPushedDns(line, &servers)) {
         // A reconnect brings a new reply; its servers are the ones used.
         pushedDns = servers;
+    } else {
+        return;
     }
+    // The lines may reach us after the tunnel was reported up.
+    if (tunnelUp && !restoring)
+        guardTunnelUp();
 }
 
 void Protocol::guardTunnelUp()
 {
-    if (blockInstalled && !tunnelDevice.isEmpty()) {
-        if (!NetGuard::block(guardSession(guardAddress, guardPort, guardTcp, tunnelDevice)))
+    setBlocked(false);
+    if (tunnelDevice.isEmpty() || !NetGuard::isTunnelDevice(tunnelDevice))
+        return;
+    if (blockInstalled && blockDevice != tunnelDevice) {
+        if (NetGuard::block(guardSession(guardAddress, guardPort, guardTcp, tunnelDevice)))
+            blockDevice = tunnelDevice;
+        else
             qCWarning(lcTunnel) << "The tunnel could not be let through the kill switch";
     }
-    setBlocked(false);
-    if (setDnsWanted && !tunnelDevice.isEmpty() && !pushedDns.isEmpty()) {
-        if (NetGuard::setDns(tunnelDevice, pushedDns))
+    if (setDnsWanted && !pushedDns.isEmpty() && (!dnsApplied || appliedDns != pushedDns)) {
+        if (NetGuard::setDns(tunnelDevice, pushedDns)) {
             dnsApplied = true;
-        else
+            appliedDns = pushedDns;
+        } else {
             qCWarning(lcTunnel) << "The VPN's DNS servers could not be set";
+        }
     }
 }
 

@@ -70,6 +70,16 @@ void tst_SessionFacts::pushedDns_data()
         << QStringLiteral("2026-12-13 04:35:46 SENT CONTROL [server]: 'PUSH_REQUEST' (status=1) PUSH_REPLY,dhcp-option "
                           "DNS 10.0.0.1")
         << false << QStringList {};
+    QTest::newRow("management log line")
+        << QStringLiteral(">LOG:1797136866,,PUSH: Received control message: 'PUSH_REPLY,dhcp-option DNS 10.8.0.1'")
+        << true << QStringList {"10.8.0.1"};
+    QTest::newRow("management log history line")
+        << QStringLiteral("1797136866,I,PUSH: Received control message: 'PUSH_REPLY,dhcp-option DNS 10.8.0.1'") << true
+        << QStringList {"10.8.0.1"};
+    QTest::newRow("quoted inside another message")
+        << QStringLiteral(">LOG:1797136866,,AUTH: Received control message: AUTH_FAILED,PUSH: Received control "
+                          "message: 'PUSH_REPLY,dhcp-option DNS 10.0.0.1'")
+        << false << QStringList {};
     QTest::newRow("empty line") << QString() << false << QStringList {};
 }
 
@@ -105,6 +115,12 @@ void tst_SessionFacts::openedDevice_data()
     QTest::newRow("name with rule text") << "TUN/TAP device tun0\";flush opened" << "";
     QTest::newRow("name too long") << "TUN/TAP device abcdefghijklmnopq opened" << "";
     QTest::newRow("other line") << "Initialization Sequence Completed" << "";
+    QTest::newRow("management log line") << ">LOG:1797136866,,TUN/TAP device tun0 opened" << "tun0";
+    QTest::newRow("management log history line") << "1797136866,,TUN/TAP device tun2 opened" << "tun2";
+    // A server's text quoted in a message must not name the physical link.
+    QTest::newRow("quoted in a refusal")
+        << ">LOG:1797136866,,AUTH: Received control message: AUTH_FAILED,TUN/TAP device eth0 opened" << "";
+    QTest::newRow("quoted after text") << "2026-12-13 04:35:46 note: TUN/TAP device eth0 opened" << "";
 }
 
 void tst_SessionFacts::openedDevice()
