@@ -247,6 +247,7 @@ void MainDialogWindow::applyFonts()
         ui->labelStatusDisconected,
         ui->labelSetDNS,
         ui->labelKillSwitch,
+        labelInternetBlocked,
         ui->pushButtonLogOut,
         ui->labelAutorun,
         ui->labelTrayIcon,
