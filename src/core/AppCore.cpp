@@ -17,9 +17,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcCore, "velmora.core")
 

@@ -5,8 +5,8 @@
 #include "ServiceData.h"
 
 #include <QDateTime>
-#include <QLabel>
 #include <QDialog>
+#include <QLabel>
 #include <QMap>
 #include <QVector>
 

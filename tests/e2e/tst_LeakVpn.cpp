@@ -187,16 +187,17 @@ QString tst_LeakVpn::configUrl() const
 
 bool tst_LeakVpn::testbed(const QString &command)
 {
-    const Run result = run(QStringLiteral("sh"), {qEnvironmentVariable("VELMORA_TESTBED_SCRIPT"), command,
-                                                  qEnvironmentVariable("VELMORA_TESTBED")},
-                           30000);
+    const Run result = run(
+        QStringLiteral("sh"),
+        {qEnvironmentVariable("VELMORA_TESTBED_SCRIPT"), command, qEnvironmentVariable("VELMORA_TESTBED")}, 30000);
     return result.exitCode == 0;
 }
 
 QMap<QString, int> tst_LeakVpn::capture()
 {
-    const Run result = run(QStringLiteral("sh"), {qEnvironmentVariable("VELMORA_TESTBED_SCRIPT"),
-                                                  QStringLiteral("capture"), qEnvironmentVariable("VELMORA_TESTBED")});
+    const Run result = run(QStringLiteral("sh"),
+                           {qEnvironmentVariable("VELMORA_TESTBED_SCRIPT"), QStringLiteral("capture"),
+                            qEnvironmentVariable("VELMORA_TESTBED")});
     QMap<QString, int> counts;
     for (const QByteArray &pair : result.output.trimmed().split(' ')) {
         const QList<QByteArray> parts = pair.split('=');
@@ -341,10 +342,8 @@ void tst_LeakVpn::clientKilled()
     QCOMPARE(::kill(pid_t(client.processId()), SIGKILL), 0);
     QVERIFY(client.waitForFinished(10000));
     // OpenVPN goes with its client; the block stays.
-    QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("pgrep"), {"-f", "--", "--auth-user-pass " + QDir::tempPath()})
-                                     .exitCode
-                                 == 1,
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run(QStringLiteral("pgrep"), {"-f", "--", "--auth-user-pass " + QDir::tempPath()}).exitCode == 1, 15000);
     verifyBlocked("after the client was killed");
 
     // The next start puts the DNS servers back and finds the block, which

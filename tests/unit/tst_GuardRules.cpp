@@ -111,11 +111,10 @@ void tst_GuardRules::script_data()
         << QStringList {"ip daddr 10.200.0.1 udp dport 1194 accept", "ip saddr 10.200.0.1 udp sport 1194 accept",
                         "oifname \"lo\" accept", "iifname \"lo\" accept"}
         << QStringList {"ip6 daddr", "tcp dport", "oifname \"tun"};
-    QTest::newRow("ipv4 udp with its tunnel")
-        << "10.200.0.1" << 1194 << false << "tun0"
-        << QStringList {"oifname \"tun0\" accept", "iifname \"tun0\" accept",
-                        "ip daddr 10.200.0.1 udp dport 1194 accept"}
-        << QStringList {};
+    QTest::newRow("ipv4 udp with its tunnel") << "10.200.0.1" << 1194 << false << "tun0"
+                                              << QStringList {"oifname \"tun0\" accept", "iifname \"tun0\" accept",
+                                                              "ip daddr 10.200.0.1 udp dport 1194 accept"}
+                                              << QStringList {};
     QTest::newRow("ipv6 tcp") << "fd00:200::1" << 443 << true << "tun3"
                               << QStringList {"ip6 daddr fd00:200::1 tcp dport 443 accept",
                                               "ip6 saddr fd00:200::1 tcp sport 443 accept", "oifname \"tun3\" accept"}
@@ -158,31 +157,32 @@ void tst_GuardRules::wholeScript()
     session.serverAddress = "10.200.0.1";
     session.port = 1194;
     session.tunnelDevice = "tun0";
-    const std::string expected = "add table inet velmora\n"
-                                 "delete table inet velmora\n"
-                                 "table inet velmora {\n"
-                                 "\tchain output {\n"
-                                 "\t\ttype filter hook output priority filter; policy drop;\n"
-                                 "\t\toifname \"lo\" accept\n"
-                                 "\t\toifname \"tun0\" accept\n"
-                                 "\t\tip daddr 10.200.0.1 udp dport 1194 accept\n"
-                                 "\t\tudp sport 68 udp dport 67 accept\n"
-                                 "\t\tudp sport 546 udp dport 547 accept\n"
-                                 "\t\ticmpv6 type { nd-router-solicit, nd-neighbor-solicit, nd-neighbor-advert } accept\n"
-                                 "\t}\n"
-                                 "\tchain input {\n"
-                                 "\t\ttype filter hook input priority filter; policy drop;\n"
-                                 "\t\tiifname \"lo\" accept\n"
-                                 "\t\tiifname \"tun0\" accept\n"
-                                 "\t\tip saddr 10.200.0.1 udp sport 1194 accept\n"
-                                 "\t\tudp sport 67 udp dport 68 accept\n"
-                                 "\t\tudp sport 547 udp dport 546 accept\n"
-                                 "\t\ticmpv6 type { nd-router-advert, nd-neighbor-solicit, nd-neighbor-advert } accept\n"
-                                 "\t}\n"
-                                 "\tchain forward {\n"
-                                 "\t\ttype filter hook forward priority filter; policy drop;\n"
-                                 "\t}\n"
-                                 "}\n";
+    const std::string expected
+        = "add table inet velmora\n"
+          "delete table inet velmora\n"
+          "table inet velmora {\n"
+          "\tchain output {\n"
+          "\t\ttype filter hook output priority filter; policy drop;\n"
+          "\t\toifname \"lo\" accept\n"
+          "\t\toifname \"tun0\" accept\n"
+          "\t\tip daddr 10.200.0.1 udp dport 1194 accept\n"
+          "\t\tudp sport 68 udp dport 67 accept\n"
+          "\t\tudp sport 546 udp dport 547 accept\n"
+          "\t\ticmpv6 type { nd-router-solicit, nd-neighbor-solicit, nd-neighbor-advert } accept\n"
+          "\t}\n"
+          "\tchain input {\n"
+          "\t\ttype filter hook input priority filter; policy drop;\n"
+          "\t\tiifname \"lo\" accept\n"
+          "\t\tiifname \"tun0\" accept\n"
+          "\t\tip saddr 10.200.0.1 udp sport 1194 accept\n"
+          "\t\tudp sport 67 udp dport 68 accept\n"
+          "\t\tudp sport 547 udp dport 546 accept\n"
+          "\t\ticmpv6 type { nd-router-advert, nd-neighbor-solicit, nd-neighbor-advert } accept\n"
+          "\t}\n"
+          "\tchain forward {\n"
+          "\t\ttype filter hook forward priority filter; policy drop;\n"
+          "\t}\n"
+          "}\n";
     QCOMPARE(GuardRules::blockScript(session), expected);
 }
 

@@ -773,8 +773,7 @@ private slots:
         QVERIFY(child<QLabel>(window, "labelSetDNS")->isVisible());
         QVERIFY(child<QLabel>(window, "labelKillSwitch")->isVisible());
         // The kill switch's row sits under the DNS row.
-        QVERIFY(child<QLabel>(window, "labelKillSwitch")->mapToGlobal(QPoint())
-                    .y()
+        QVERIFY(child<QLabel>(window, "labelKillSwitch")->mapToGlobal(QPoint()).y()
                 > child<QLabel>(window, "labelSetDNS")->mapToGlobal(QPoint()).y());
         QCOMPARE(page(window, "stackedWidgetSetDNS"), setDns ? 0 : 1);
         QCOMPARE(page(window, "stackedWidgetKillSwitch"), killSwitch ? 0 : 1);

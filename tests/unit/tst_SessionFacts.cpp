@@ -59,10 +59,10 @@ void tst_SessionFacts::pushedDns_data()
         << pushLine("dhcp-option DNS dns.example.com,dhcp-option DNS 10.8.0.300,dhcp-option DNS 10.8.0.1;reboot,"
                     "dhcp-option DNS $(id),dhcp-option DNS fe80::1%tun0,dhcp-option DNS 10.8.0.9")
         << true << QStringList {"10.8.0.9"};
-    QTest::newRow("address with extra words skipped") << pushLine("dhcp-option DNS 10.8.0.1 10.8.0.2") << true
-                                                       << QStringList {};
-    QTest::newRow("port in dns option skipped") << pushLine("dns server 1 address 10.8.0.1:5353") << true
-                                                << QStringList {};
+    QTest::newRow("address with extra words skipped")
+        << pushLine("dhcp-option DNS 10.8.0.1 10.8.0.2") << true << QStringList {};
+    QTest::newRow("port in dns option skipped")
+        << pushLine("dns server 1 address 10.8.0.1:5353") << true << QStringList {};
     QTest::newRow("other control message")
         << QStringLiteral("2026-12-13 04:35:46 PUSH: Received control message: 'AUTH_FAILED'") << false
         << QStringList {};
@@ -70,9 +70,9 @@ void tst_SessionFacts::pushedDns_data()
         << QStringLiteral("2026-12-13 04:35:46 SENT CONTROL [server]: 'PUSH_REQUEST' (status=1) PUSH_REPLY,dhcp-option "
                           "DNS 10.0.0.1")
         << false << QStringList {};
-    QTest::newRow("management log line")
-        << QStringLiteral(">LOG:1797136866,,PUSH: Received control message: 'PUSH_REPLY,dhcp-option DNS 10.8.0.1'")
-        << true << QStringList {"10.8.0.1"};
+    QTest::newRow("management log line") << QStringLiteral(
+        ">LOG:1797136866,,PUSH: Received control message: 'PUSH_REPLY,dhcp-option DNS 10.8.0.1'")
+                                         << true << QStringList {"10.8.0.1"};
     QTest::newRow("management log history line")
         << QStringLiteral("1797136866,I,PUSH: Received control message: 'PUSH_REPLY,dhcp-option DNS 10.8.0.1'") << true
         << QStringList {"10.8.0.1"};
@@ -97,8 +97,8 @@ void tst_SessionFacts::laterReplyAddsUpToTheLimit()
 {
     // A reply in parts (push-continuation) adds to what came before.
     QStringList found;
-    QVERIFY(SessionFacts::readPushedDns(pushLine("dhcp-option DNS 10.8.0.1,dhcp-option DNS 10.8.0.2,push-continuation 2"),
-                                        &found));
+    QVERIFY(SessionFacts::readPushedDns(
+        pushLine("dhcp-option DNS 10.8.0.1,dhcp-option DNS 10.8.0.2,push-continuation 2"), &found));
     QVERIFY(SessionFacts::readPushedDns(pushLine("dhcp-option DNS 10.8.0.2,dhcp-option DNS 10.8.0.3,dhcp-option DNS "
                                                  "10.8.0.4,push-continuation 1"),
                                         &found));
@@ -109,18 +109,28 @@ void tst_SessionFacts::openedDevice_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("device");
-    QTest::newRow("openvpn 2.6") << "2026-12-13 04:35:46 TUN/TAP device tun0 opened" << "tun0";
-    QTest::newRow("data channel offload") << "2026-12-13 04:35:46 DCO device tun1 opened" << "tun1";
-    QTest::newRow("closing") << "2026-12-13 04:35:54 Closing TUN/TAP interface" << "";
-    QTest::newRow("name with rule text") << "TUN/TAP device tun0\";flush opened" << "";
-    QTest::newRow("name too long") << "TUN/TAP device abcdefghijklmnopq opened" << "";
-    QTest::newRow("other line") << "Initialization Sequence Completed" << "";
-    QTest::newRow("management log line") << ">LOG:1797136866,,TUN/TAP device tun0 opened" << "tun0";
-    QTest::newRow("management log history line") << "1797136866,,TUN/TAP device tun2 opened" << "tun2";
+    QTest::newRow("openvpn 2.6") << "2026-12-13 04:35:46 TUN/TAP device tun0 opened"
+                                 << "tun0";
+    QTest::newRow("data channel offload") << "2026-12-13 04:35:46 DCO device tun1 opened"
+                                          << "tun1";
+    QTest::newRow("closing") << "2026-12-13 04:35:54 Closing TUN/TAP interface"
+                             << "";
+    QTest::newRow("name with rule text") << "TUN/TAP device tun0\";flush opened"
+                                         << "";
+    QTest::newRow("name too long") << "TUN/TAP device abcdefghijklmnopq opened"
+                                   << "";
+    QTest::newRow("other line") << "Initialization Sequence Completed"
+                                << "";
+    QTest::newRow("management log line") << ">LOG:1797136866,,TUN/TAP device tun0 opened"
+                                         << "tun0";
+    QTest::newRow("management log history line") << "1797136866,,TUN/TAP device tun2 opened"
+                                                 << "tun2";
     // A server's text quoted in a message must not name the physical link.
     QTest::newRow("quoted in a refusal")
-        << ">LOG:1797136866,,AUTH: Received control message: AUTH_FAILED,TUN/TAP device eth0 opened" << "";
-    QTest::newRow("quoted after text") << "2026-12-13 04:35:46 note: TUN/TAP device eth0 opened" << "";
+        << ">LOG:1797136866,,AUTH: Received control message: AUTH_FAILED,TUN/TAP device eth0 opened"
+        << "";
+    QTest::newRow("quoted after text") << "2026-12-13 04:35:46 note: TUN/TAP device eth0 opened"
+                                       << "";
 }
 
 void tst_SessionFacts::openedDevice()
@@ -141,11 +151,11 @@ void tst_SessionFacts::firstRemote_data()
         << QByteArray("client\ndev tun\nproto udp\nremote 10.200.0.1 1194\nnobind\n") << "10.200.0.1" << 1194 << false;
     QTest::newRow("tcp client") << QByteArray("proto tcp-client\nremote vpn.example.com 443\n") << "vpn.example.com"
                                 << 443 << true;
-    QTest::newRow("protocol on the remote line") << QByteArray("proto udp\nremote 10.0.0.1 443 tcp\n") << "10.0.0.1"
-                                                 << 443 << true;
+    QTest::newRow("protocol on the remote line")
+        << QByteArray("proto udp\nremote 10.0.0.1 443 tcp\n") << "10.0.0.1" << 443 << true;
     QTest::newRow("port directive") << QByteArray("port 1300\nremote 10.0.0.1\n") << "10.0.0.1" << 1300 << false;
-    QTest::newRow("first of two remotes") << QByteArray("remote 10.0.0.1 1194\nremote 10.0.0.2 1195\n") << "10.0.0.1"
-                                          << 1194 << false;
+    QTest::newRow("first of two remotes")
+        << QByteArray("remote 10.0.0.1 1194\nremote 10.0.0.2 1195\n") << "10.0.0.1" << 1194 << false;
     QTest::newRow("ipv6 server") << QByteArray("proto udp6\nremote fd00:200::1 1194\n") << "fd00:200::1" << 1194
                                  << false;
     QTest::newRow("no remote") << QByteArray("client\ndev tun\n") << "" << 1194 << false;
