@@ -22,3 +22,14 @@ function(velmora_openvpn_beside target program)
             COMMAND ${CMAKE_COMMAND} -E create_symlink ${program} $<TARGET_FILE_DIR:${target}>/openvpn/openvpn)
     endif()
 endfunction()
+
+# velmora_netguard_beside(TARGET): a link to the kill switch's helper beside
+# TARGET, where the client looks for it (Linux).
+function(velmora_netguard_beside target)
+    if(NOT WIN32)
+        add_dependencies(${target} velmora-netguard)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:velmora-netguard>
+                $<TARGET_FILE_DIR:${target}>/velmora-netguard)
+    endif()
+endfunction()

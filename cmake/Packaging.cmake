@@ -22,6 +22,11 @@ install(CODE "
     endif()
 ")
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/velmora-openvpn-setup DESTINATION ${velmoraAppDir})
+# The kill switch's helper; the postinst gives it its group, mode and
+# capabilities, and its state folder is made at boot.
+target_link_options(velmora-netguard PRIVATE LINKER:-z,relro LINKER:-z,now)
+install(TARGETS velmora-netguard RUNTIME DESTINATION ${velmoraAppDir})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/velmora-netguard.tmpfiles DESTINATION lib/tmpfiles.d RENAME velmora.conf)
 install(CODE "
     set(binDir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     file(MAKE_DIRECTORY \"\${binDir}\")
@@ -65,8 +70,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the shared libraries: the tunnel program, the latency probe, and
-# what the postinst uses for the group and the capability.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "openvpn, iputils-ping, libcap2-bin, adduser")
+# what the postinst uses for the group and the capability, and nft for the
+# kill switch.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "openvpn, iputils-ping, libcap2-bin, adduser, nftables")
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.velmora.net/")

@@ -7,6 +7,7 @@ packages="cmake g++ make ninja-build pkg-config
 qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5svg5-dev qttools5-dev-tools
 libcpp-httplib-dev libssl-dev openssl curl ca-certificates
 openvpn iputils-ping iproute2 procps psmisc libcap2-bin
+nftables dnsmasq-base iperf3 tcpdump
 xvfb xauth x11-utils imagemagick clang-format clang libclang-rt-14-dev
 fonts-quicksand iso-flags-png-320x240
 qtkeychain-qt5-dev gnome-keyring libsecret-tools dbus-daemon"

@@ -4,10 +4,24 @@
 # addresses 10.200.0.2/30 (client) and 10.200.0.1/30 (server) exist only
 # inside the namespaces. Run as root.
 #
-#   vpn-testbed.sh up NAME CERTDIR USERSFILE
+#   vpn-testbed.sh up NAME CERTDIR USERSFILE [home]
 #   vpn-testbed.sh server-stop NAME | server-start NAME
 #   vpn-testbed.sh exec NAME CMD...       (runs CMD in the client namespace)
+#   vpn-testbed.sh capture NAME           (prints "vpn=N leaks=N dns=N")
+#   vpn-testbed.sh capture-reset NAME
 #   vpn-testbed.sh down NAME
+#
+# "home" makes the server namespace a home router as well: the client gets
+# a default route (IPv4 and IPv6, fd00:200::2/64 beside 10.200.0.2) and a
+# resolv.conf naming the router's resolver (10.200.0.1, fd00:200::1), which
+# answers "who.test" with 192.0.2.1; the VPN server pushes redirect-gateway
+# def1 (and ipv6) and a resolver reachable only through the tunnel
+# (10.8.0.1), which answers "who.test" with 192.0.2.53. A web host stands
+# for the internet at 198.51.100.80 and 2001:db8:80::80 (an iperf3 server on
+# TCP port 5201). nftables counters on the router's side of the link count
+# what the client sent there: "vpn" to the VPN server's address, port and
+# protocol, "leaks" everything else but neighbour discovery, "dns" the
+# leaks to port 53.
 #
 # CERTDIR holds the development CA (ca.crt, ca.key); a VPN server
 # certificate signed by it is made there when missing. USERSFILE has one
@@ -17,10 +31,15 @@ set -eu
 
 server_addr=10.200.0.1
 client_addr=10.200.0.2
+server_addr6=fd00:200::1
+client_addr6=fd00:200::2
+web_addr=198.51.100.80
+web_addr6=2001:db8:80::80
+tunnel_dns=10.8.0.1
 vpn_port=1194
 
 usage() {
-    echo "usage: $0 up NAME CERTDIR USERSFILE | server-stop NAME | server-start NAME | exec NAME CMD... | down NAME" >&2
+    echo "usage: $0 up NAME CERTDIR USERSFILE [home] | server-stop NAME | server-start NAME | exec NAME CMD... | capture NAME | capture-reset NAME | down NAME" >&2
     exit 2
 }
 
@@ -137,6 +156,14 @@ verb 3
 log-append $dir/server.log
 writepid $dir/server.pid
 CONF
+    if [ "$home" = home ]; then
+        cat >> "$dir/server.conf" <<CONF
+# What providers push: all traffic and lookups through the tunnel.
+server-ipv6 fd00:8::/64
+push "redirect-gateway def1 ipv6"
+push "dhcp-option DNS $tunnel_dns"
+CONF
+    fi
 }
 
 server_running() {
@@ -179,9 +206,60 @@ stop_server() {
     rm -f "$dir/server.pid"
 }
 
+# The home network: router addresses, its resolver, the tunnel's resolver,
+# the web host and the capture counters, all inside NAME-s; routes and
+# resolv.conf of NAME-c.
+home_up() {
+    name=$1 dir=$2
+    command -v dnsmasq >/dev/null 2>&1 || skip "no dnsmasq"
+    command -v nft >/dev/null 2>&1 || skip "no nft"
+    command -v iperf3 >/dev/null 2>&1 || skip "no iperf3"
+    ip -n "$name-c" addr add "$client_addr6/64" dev vt0 nodad
+    ip -n "$name-s" addr add "$server_addr6/64" dev vt1 nodad
+    ip -n "$name-c" route add default via "$server_addr"
+    ip -n "$name-c" -6 route add default via "$server_addr6"
+    ip -n "$name-s" addr add "$web_addr/32" dev lo
+    ip -n "$name-s" addr add "$web_addr6/128" dev lo nodad
+    # ip netns exec binds this file over /etc/resolv.conf in the client
+    # namespace's own mount namespace.
+    mkdir -p "/etc/netns/$name-c"
+    printf 'nameserver %s\nnameserver %s\n' "$server_addr" "$server_addr6" > "/etc/netns/$name-c/resolv.conf"
+    ip netns exec "$name-s" dnsmasq --conf-file=/dev/null --no-resolv --no-hosts --bind-dynamic \
+        --listen-address="$server_addr" --listen-address="$server_addr6" --except-interface=lo \
+        --address=/who.test/192.0.2.1 --address=/web.test/"$web_addr" --pid-file="$dir/home-dns.pid"
+    ip netns exec "$name-s" dnsmasq --conf-file=/dev/null --no-resolv --no-hosts --bind-dynamic \
+        --listen-address="$tunnel_dns" --except-interface=lo \
+        --address=/who.test/192.0.2.53 --address=/web.test/"$web_addr" --pid-file="$dir/tunnel-dns.pid"
+    ip netns exec "$name-s" iperf3 -s -D -I "$dir/web.pid" >/dev/null
+    ip netns exec "$name-s" nft -f - <<NFT
+table inet capture {
+    counter vpn {}
+    counter leaks {}
+    counter dns {}
+    chain in {
+        type filter hook prerouting priority -300; policy accept;
+        iifname != "vt1" return
+        ip daddr $server_addr udp dport $vpn_port counter name vpn return
+        icmpv6 type { nd-router-solicit, nd-neighbor-solicit, nd-neighbor-advert, mld-listener-report, mld2-listener-report } return
+        udp dport 53 counter name dns
+        tcp dport 53 counter name dns
+        counter name leaks
+    }
+}
+NFT
+}
+
+capture() {
+    ip netns exec "$1-s" nft list counters table inet capture | awk '
+        /counter/ { name = $2 }
+        /packets/ { for (i = 1; i <= NF; i++) if ($i == "packets") count[name] = $(i + 1) }
+        END { printf "vpn=%d leaks=%d dns=%d\n", count["vpn"], count["leaks"], count["dns"] }'
+}
+
 cmd_up() {
-    [ $# -eq 3 ] || usage
-    name=$1 certdir=$(cd "$2" && pwd) users=$3
+    [ $# -eq 3 ] || [ $# -eq 4 ] || usage
+    name=$1 certdir=$(cd "$2" && pwd) users=$3 home=${4:-}
+    case "$home" in '' | home) ;; *) usage ;; esac
     check_name "$name"
     [ -r "$users" ] || { echo "vpn-testbed: cannot read $users" >&2; exit 1; }
     check_machine
@@ -204,6 +282,7 @@ cmd_up() {
     ip -n "$name-c" link set vt0 up
     ip -n "$name-s" link set vt1 up
     start_server "$name"
+    [ "$home" = home ] && home_up "$name" "$dir"
     echo "vpn-testbed: $name up (server $server_addr:$vpn_port in $name-s, client namespace $name-c)"
 }
 
@@ -212,6 +291,7 @@ cmd_down() {
     name=$1
     check_name "$name"
     stop_server "$name"
+    rm -rf "/etc/netns/$name-c"
     # Whatever still runs in the namespaces was started for the testbed.
     for ns in "$name-c" "$name-s"; do
         if ip netns list | grep -q "^$ns\b"; then
@@ -234,6 +314,8 @@ case "$command" in
     down) cmd_down "$@" ;;
     server-stop) [ $# -eq 1 ] || usage; check_name "$1"; stop_server "$1" ;;
     server-start) [ $# -eq 1 ] || usage; check_name "$1"; start_server "$1" ;;
+    capture) [ $# -eq 1 ] || usage; check_name "$1"; capture "$1" ;;
+    capture-reset) [ $# -eq 1 ] || usage; check_name "$1"; ip netns exec "$1-s" nft reset counters table inet capture >/dev/null ;;
     exec)
         [ $# -ge 2 ] || usage
         name=$1

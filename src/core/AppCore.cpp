@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcCore, "velmora.core")
 
@@ -55,6 +56,8 @@ AppCore::AppCore(int &argc, char **argv)
     protocol = new Protocol();
     // What a client that crashed or was killed left in the temporary folder.
     Protocol::removeLeftoverSessionFiles();
+    // What a client that was killed left in the system's network settings.
+    leftoverBlock = Protocol::restoreLeftoverProtection();
 
     showAction = new QAction(tr("Show"), this);
     startAction = new QAction(tr("Start"), this);
@@ -84,6 +87,9 @@ AppCore::AppCore(int &argc, char **argv)
     connect(protocol, &Protocol::disconnected, this, &AppCore::vpnStoped);
     connect(protocol, &Protocol::connectionRestoring, mainWindow, &MainDialogWindow::connectionRestoring);
     connect(protocol, &Protocol::connectionRestoring, this, &AppCore::vpnRestoring);
+    connect(protocol, &Protocol::internetBlocked, mainWindow, &MainDialogWindow::internetBlocked);
+    connect(protocol, &Protocol::internetBlocked, this, &AppCore::internetBlocked);
+    connect(mainWindow, &MainDialogWindow::liftBlockRequested, protocol, &Protocol::liftProtection);
     connect(this, &AppCore::serverDataReady, mainWindow, &MainDialogWindow::processServerList);
     connect(this, &AppCore::serverListError, mainWindow, &MainDialogWindow::serverListErrorOcured);
     connect(networkManager, &NetworkManager::startUpResponceFinished, this, &AppCore::processStartupReply);
@@ -117,6 +123,31 @@ AppCore::AppCore(int &argc, char **argv)
 
     emit makeStartupRequest();
     startupWindow->show();
+    if (leftoverBlock)
+        QTimer::singleShot(0, this, &AppCore::offerToLiftBlock);
+}
+
+void AppCore::offerToLiftBlock()
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Internet blocked"));
+    box.setText(tr("The internet is still blocked outside the VPN, because the client ended without disconnecting. "
+                   "Unblock it now?"));
+    QPushButton *unblock = box.addButton(tr("Unblock"), QMessageBox::AcceptRole);
+    box.addButton(tr("Keep blocked"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == unblock)
+        protocol->liftProtection();
+    else
+        mainWindow->internetBlocked(true);
+}
+
+void AppCore::internetBlocked(bool blocked)
+{
+    if (blocked && trayIcon->isVisible())
+        trayIcon->showMessage(tr("Internet blocked"), tr("The internet is blocked until you connect again."),
+                              QSystemTrayIcon::Warning);
 }
 
 AppCore::~AppCore()
@@ -255,6 +286,7 @@ void AppCore::showLoginWindow()
     const QString org = organisation();
     const QString app = QLatin1String(productName);
     setDnsEnabled = readMainWindowSetting(SetDns, org, app).toBool();
+    killSwitchEnabled = readMainWindowSetting(KillSwitch, org, app).toBool();
     lastServer = readMainWindowSetting(LastServer, org, app).toString();
     trayIconEnabled = readMainWindowSetting(TrayIcon, org, app).toBool();
     remember = readLoginSetting(Remember, org, app).toBool();
@@ -302,6 +334,7 @@ void AppCore::showMainWindow()
     setupTrayIcon(trayIconEnabled);
     mainWindow->setupWindow(startupData, loginData, accessFlags, autorunEnabled, trayIconEnabled, setDnsEnabled,
                             lastServer);
+    mainWindow->setKillSwitch(killSwitchEnabled);
     mainWindow->show();
 }
 
@@ -344,6 +377,8 @@ void AppCore::saveMainWindowSettings()
     autorunEnabled = options.value(QStringLiteral("autorun"), false);
     trayIconEnabled = options.value(QStringLiteral("trayicon"), false);
     setDnsEnabled = options.value(QStringLiteral("dns"), false);
+    killSwitchEnabled = options.value(QStringLiteral("killswitch"), false);
+    writeKillSwitchSetting(killSwitchEnabled, org, QLatin1String(productName));
     lastServer = mainWindow->getLastServer();
     setupTrayIcon(trayIconEnabled);
     // The switch shows what is registered, not what was asked for.
@@ -376,6 +411,7 @@ void AppCore::tryToStartOvpn()
     stopAction->setEnabled(false);
     vpnConnecting = true;
     showTrayState();
+    protocol->setProtection(setDnsEnabled, killSwitchEnabled);
     // The title ends in the server's host name.
     const QString serverHost = mainWindow->getCurrentServerTitle().section(QLatin1Char('/'), -1);
     protocol->startConnection(userName, password, ovpn, serverHost);

@@ -86,6 +86,10 @@ private:
     bool autorunEnabled = false;
     bool trayIconEnabled = false;
     bool setDnsEnabled = false;
+    bool killSwitchEnabled = false;
+    bool leftoverBlock = false;
+    void offerToLiftBlock();
+    void internetBlocked(bool blocked);
     QString lastServer;
     bool vpnConnected = false;
     bool vpnBeingRestored = false;

@@ -189,6 +189,15 @@ bool writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QSt
     return Platform::autorunEntryExists(QCoreApplication::applicationName());
 }
 
+void writeKillSwitchSetting(bool enabled, const QString &organisation, const QString &application)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    settings.beginGroup(QStringLiteral("mainwindow"));
+    settings.setValue(QStringLiteral("killswitch"), enabled);
+    settings.endGroup();
+    writeOwnerOnly(settings);
+}
+
 QVariant readMainWindowSetting(MainWindowSetting which, const QString &organisation, const QString &application)
 {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
@@ -206,6 +215,9 @@ QVariant readMainWindowSetting(MainWindowSetting which, const QString &organisat
         break;
     case LastServer:
         result = settings.value(QStringLiteral("lastserver"), QString()).toString();
+        break;
+    case KillSwitch:
+        result = settings.value(QStringLiteral("killswitch"), false).toBool();
         break;
     }
     settings.endGroup();

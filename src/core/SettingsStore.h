@@ -9,7 +9,7 @@
 
 enum LoginSetting { UserName = 0, Password = 1, Remember = 2 };
 
-enum MainWindowSetting { Autorun = 0, TrayIcon = 1, SetDns = 2, LastServer = 3 };
+enum MainWindowSetting { Autorun = 0, TrayIcon = 1, SetDns = 2, LastServer = 3, KillSwitch = 4 };
 
 void writeLoginSettings(const QString &userName, const QString &password, bool remember, const QString &organisation,
                         const QString &application);
@@ -21,6 +21,8 @@ QVariant readLoginSetting(LoginSetting which, const QString &organisation, const
 bool writeMainWindowSettings(bool autorun, bool trayIcon, bool setDns, const QString &lastServer,
                              const QString &organisation, const QString &application);
 
+// The kill switch's choice ("killswitch", off unless set).
+void writeKillSwitchSetting(bool enabled, const QString &organisation, const QString &application);
 QVariant readMainWindowSetting(MainWindowSetting which, const QString &organisation, const QString &application);
 
 // Whether leaving with a tunnel up goes without asking first (the

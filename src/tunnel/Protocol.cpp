@@ -1,10 +1,12 @@
 #include "Protocol.h"
 
 #include "ManagementChannel.h"
+#include "NetGuard.h"
 #include "Platform.h"
 #include "ProtocolConfig.h"
 #include "ProtocolLog.h"
 #include "ServiceRequest.h"
+#include "SessionFacts.h"
 #include "SessionLock.h"
 #include "TiedProcess.h"
 
@@ -295,6 +297,10 @@ void Protocol::processReply(QNetworkReply *reply)
         return;
     }
     const QByteArray text = ProtocolConfig::sessionText(body);
+    const SessionFacts::Endpoint endpoint = SessionFacts::firstRemote(text);
+    guardHost = endpoint.host;
+    guardPort = endpoint.port;
+    guardTcp = endpoint.tcp;
 
     delete configFile;
     configFile = nullptr;
@@ -369,7 +375,7 @@ void Protocol::tryToConnect()
     }
     const QStringList arguments = QStringList {QStringLiteral("--config"), configFile->fileName(),
                                                QStringLiteral("--auth-user-pass"), authFile->fileName()}
-        + management + ProtocolConfig::commandLineOverrides();
+        + management + NetGuard::openVpnArguments(setDnsWanted) + ProtocolConfig::commandLineOverrides();
 
     const QString dataFolder = makeDataFolder();
     if (dataFolder.isEmpty()) {
@@ -384,6 +390,8 @@ void Protocol::tryToConnect()
     // the reason is read from that part only.
     logStartSize = QFileInfo(openVpnLog).size();
 
+    if (!guardBeforeStart())
+        return;
     starting = true;
     process->start(Platform::openVpnProgramPath(), arguments, QIODevice::ReadWrite);
     if (!process->waitForStarted(processStartTimeout)) {
@@ -485,6 +493,8 @@ void Protocol::release(QString reason)
     sessionLock = -1;
     delete sessionFolder;
     sessionFolder = nullptr;
+
+    guardRelease(reason.isEmpty());
 
     const bool wasRestoring = restoring;
     isConnected = false;

@@ -44,12 +44,24 @@ public:
     // without releasing them (a crash, a kill). Folders of running clients
     // stay. Called once at start.
     static void removeLeftoverSessionFiles();
+    // Puts back the system's DNS servers that a killed client left set and
+    // says whether its kill switch still blocks the internet. Called once at
+    // start.
+    static bool restoreLeftoverProtection();
 
     // Which management channel OpenVPN is given: a Unix socket in the
     // session folder that the client listens on and OpenVPN connects to
     // (Linux), or loopback TCP with a password whose listener must be the
     // started OpenVPN's (Windows). Tests run the other road too.
     void useLocalManagementSocket(bool local);
+
+    // What the next sessions protect: the VPN's DNS servers as the
+    // system's while connected, and the kill switch (only the VPN server
+    // and the tunnel reachable from connect until an orderly disconnect).
+    void setProtection(bool setDns, bool killSwitch);
+    // Removes the kill switch's rules (an orderly end, or the user's choice
+    // after a session that ended by itself).
+    void liftProtection();
 
 signals:
     void newTspSocketStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived);
@@ -63,6 +75,9 @@ signals:
     // True while a tunnel that was up is being restored (OpenVPN
     // reconnects), false once it is up again.
     void connectionRestoring(bool restoring);
+    // True while the kill switch holds without a tunnel (restoring, or the
+    // session ended by itself), false once it is lifted or a tunnel is up.
+    void internetBlocked(bool blocked);
 
 public slots:
     void processReply(QNetworkReply *reply);
@@ -92,6 +107,14 @@ private:
     void processFinished();
     void handleOutputLine(const QString &line);
     QString endingReasonFromLog() const;
+
+    // Kill switch and DNS (ProtocolGuard.cpp).
+    bool guardBeforeStart();
+    void guardOutputLine(const QString &line);
+    void guardTunnelUp();
+    void guardRestoring();
+    void guardRelease(bool orderly);
+    void setBlocked(bool blocked);
 
     void startDownload();
     bool makeSessionFolder();
@@ -127,4 +150,18 @@ private:
     QByteArray outputBuffer;
     QString openVpnLog;
     qint64 logStartSize = 0;
+
+    bool setDnsWanted = false;
+    bool killSwitchWanted = false;
+    QString guardHost;
+    int guardPort = 0;
+    bool guardTcp = false;
+    QString guardAddress;
+    QString tunnelDevice;
+    QString blockDevice;
+    QStringList pushedDns;
+    QStringList appliedDns;
+    bool blockInstalled = false;
+    bool blockedReported = false;
+    bool dnsApplied = false;
 };

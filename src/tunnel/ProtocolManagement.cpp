@@ -171,6 +171,10 @@ bool Protocol::acceptManagement()
 void Protocol::startManagementSession()
 {
     qCDebug(lcTunnel) << "TcpSocketEnable";
+    // The tunnel device and the pushed DNS servers are read from OpenVPN's
+    // log, from its start on.
+    if (setDnsWanted || killSwitchWanted)
+        managementSocket->write("log on all\n");
     managementSocket->write("bytecount 1\n");
     // The tunnel may already be up, so ask for the current state as well.
     managementSocket->write("state on\n");
@@ -263,6 +267,7 @@ void Protocol::handleManagementLine(const QByteArray &line)
         qCDebug(lcTunnel) << "Management password notification, kind" << read.kind;
     else
         qCDebug(lcTunnel) << line;
+    guardOutputLine(trimmed);
 
     switch (read.kind) {
     case ProtocolLines::ManagementLine::State:
@@ -304,6 +309,7 @@ void Protocol::handleState(const QStringList &fields)
     const bool up = state == QLatin1String("CONNECTED") && fields.value(2) == QLatin1String("SUCCESS");
     if (up) {
         tunnelUpTimer->stop();
+        guardTunnelUp();
         if (!tunnelUp) {
             tunnelUp = true;
             emit connected();
@@ -318,6 +324,7 @@ void Protocol::handleState(const QStringList &fields)
     if (!tunnelUp || restoring || state == QLatin1String("EXITING"))
         return;
     restoring = true;
+    guardRestoring();
     tunnelUpTimer->start();
     emit connectionRestoring(true);
 }

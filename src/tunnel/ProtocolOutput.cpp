@@ -36,6 +36,7 @@ void Protocol::readProcessErrorOutput()
 
 void Protocol::handleOutputLine(const QString &line)
 {
+    guardOutputLine(line);
     if (!ProtocolLines::isErrorLine(line))
         return;
     // While the connect sequence is still blocking, it ends the session

@@ -69,6 +69,21 @@ MainDialogWindow::MainDialogWindow(QWidget *parent)
 
     initChart();
     setUpAccessibility();
+
+    // Shown while the kill switch holds without a tunnel.
+    labelInternetBlocked = new QLabel(ui->pageDisconected);
+    labelInternetBlocked->setObjectName(QStringLiteral("labelInternetBlocked"));
+    labelInternetBlocked->setWordWrap(true);
+    labelInternetBlocked->setAlignment(Qt::AlignCenter);
+    labelInternetBlocked->setTextFormat(Qt::RichText);
+    labelInternetBlocked->setStyleSheet(QStringLiteral("color: rgb(200, 40, 40);"));
+    labelInternetBlocked->setText(QStringLiteral("%1<br><a href=\"lift\">%2</a>")
+                                      .arg(tr("The internet is blocked until you connect again.").toHtmlEscaped(),
+                                           tr("Unblock the internet").toHtmlEscaped()));
+    labelInternetBlocked->hide();
+    ui->verticalLayout_6->insertWidget(ui->verticalLayout_6->indexOf(ui->labelStatusDisconected) + 1,
+                                       labelInternetBlocked);
+    connect(labelInternetBlocked, &QLabel::linkActivated, this, &MainDialogWindow::liftBlockRequested);
 }
 
 MainDialogWindow::~MainDialogWindow()
@@ -166,11 +181,8 @@ void MainDialogWindow::initWindow()
 
     ui->stackedWidgetAutorun->setCurrentIndex(autorunEnabled ? 0 : 1);
     ui->stackedWidgetTrayIcon->setCurrentIndex(trayIconEnabled ? 0 : 1);
-    // Setting DNS servers is not offered yet; the stored choice is kept as is.
-    ui->stackedWidgetSetDNS->setCurrentIndex(1);
-    ui->labelSetDNS->hide();
-    ui->pushButtonEnableSetDNS->hide();
-    ui->pushButtonDisableSetDNS->hide();
+    ui->stackedWidgetSetDNS->setCurrentIndex(setDnsEnabled ? 0 : 1);
+    ui->stackedWidgetKillSwitch->setCurrentIndex(killSwitchEnabled ? 0 : 1);
 
     applyFonts();
 }
@@ -235,6 +247,8 @@ void MainDialogWindow::applyFonts()
         ui->labelStatusDisconected,
         ui->labelConnecting,
         ui->labelSetDNS,
+        ui->labelKillSwitch,
+        labelInternetBlocked,
         ui->pushButtonLogOut,
         ui->labelAutorun,
         ui->labelTrayIcon,
@@ -351,6 +365,7 @@ QMap<QString, bool> MainDialogWindow::getSettings() const
     settings.insert(QStringLiteral("autorun"), autorunEnabled);
     settings.insert(QStringLiteral("trayicon"), trayIconEnabled);
     settings.insert(QStringLiteral("dns"), setDnsEnabled);
+    settings.insert(QStringLiteral("killswitch"), killSwitchEnabled);
     return settings;
 }
 
@@ -396,6 +411,32 @@ void MainDialogWindow::on_pushButtonDisableSetDNS_clicked()
 void MainDialogWindow::on_pushButtonEnableSetDNS_clicked()
 {
     setSwitch(setDnsEnabled, ui->stackedWidgetSetDNS, true);
+}
+
+void MainDialogWindow::on_pushButtonDisableKillSwitch_clicked()
+{
+    setSwitch(killSwitchEnabled, ui->stackedWidgetKillSwitch, false);
+}
+
+void MainDialogWindow::on_pushButtonEnableKillSwitch_clicked()
+{
+    setSwitch(killSwitchEnabled, ui->stackedWidgetKillSwitch, true);
+}
+
+void MainDialogWindow::internetBlocked(bool blocked)
+{
+    labelInternetBlocked->setVisible(blocked);
+}
+
+bool MainDialogWindow::isInternetBlockedShown() const
+{
+    return !labelInternetBlocked->isHidden();
+}
+
+void MainDialogWindow::setKillSwitch(bool enabled)
+{
+    killSwitchEnabled = enabled;
+    ui->stackedWidgetKillSwitch->setCurrentIndex(enabled ? 0 : 1);
 }
 
 // About page

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QLabel>
 #include <QMap>
 #include <QVector>
 
@@ -42,6 +43,9 @@ public:
 
     // Sets the autorun switch without saving anything.
     void showAutorun(bool registered);
+    // Sets the kill switch's switch without saving anything.
+    void setKillSwitch(bool enabled);
+    bool isInternetBlockedShown() const;
     void setupWindow(const StartupData &startupData, const LoginData &loginData, const AccessFlags &flags, bool autorun,
                      bool trayIcon, bool setDns, const QString &lastServerHost);
     void setBlockerMessage(const QString &text);
@@ -65,8 +69,11 @@ signals:
     void quitAction(bool _needExit);
     void saveSettingsAction();
     void reportRequest(QString errorServerHostname, QString errorServerMessage);
+    // The user asked to lift the kill switch's block.
+    void liftBlockRequested();
 
 public slots:
+    void internetBlocked(bool blocked);
     void disconnected();
     void connected();
     void connectionRestoring(bool restoring);
@@ -98,6 +105,8 @@ private slots:
     void on_pushButtonDisableTrayIcon_clicked();
     void on_pushButtonDisableSetDNS_clicked();
     void on_pushButtonEnableSetDNS_clicked();
+    void on_pushButtonDisableKillSwitch_clicked();
+    void on_pushButtonEnableKillSwitch_clicked();
 
 private:
     // Flips one option, shows its switch page and asks for the settings to be saved.
@@ -154,6 +163,8 @@ private:
     bool autorunEnabled;
     bool trayIconEnabled;
     bool setDnsEnabled;
+    bool killSwitchEnabled = false;
+    QLabel *labelInternetBlocked = nullptr;
     QString lastServer;
     bool needExit;
     bool sessionTimerRunning;

@@ -28,6 +28,8 @@ void MainDialogWindow::setUpAccessibility()
         {ui->stackedWidgetTrayIcon, ui->pushButtonDisableTrayIcon, ui->pushButtonEnableTrayIcon, tr("Show tray icon")},
         {ui->stackedWidgetSetDNS, ui->pushButtonDisableSetDNS, ui->pushButtonEnableSetDNS,
          tr("Set DNS server adresses")},
+        {ui->stackedWidgetKillSwitch, ui->pushButtonDisableKillSwitch, ui->pushButtonEnableKillSwitch,
+         tr("Block the internet when the VPN is down")},
     };
     for (const Switch &s : switches) {
         const QString onText = tr("%1: on").arg(s.setting);

@@ -21,3 +21,20 @@ if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
         RESOURCE_LOCK openvpn_management
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
+
+# What leaves the client outside the tunnel with the kill switch and the
+# VPN's DNS servers, in the home-network testbed.
+if(VELMORA_SYSTEM_OPENVPN AND TARGET velmora_devservice_lib)
+    velmora_add_openvpn_test(tst_LeakVpn ${CMAKE_CURRENT_LIST_DIR}/tst_LeakVpn.cpp)
+    velmora_netguard_beside(tst_LeakVpn)
+    add_test(NAME tst_LeakVpn
+        COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-vpn-testbed.sh --home
+            ${VELMORA_DEV_CERT_DIR} ${PROJECT_SOURCE_DIR}/tests/support/vpn-users.txt
+            sh ${VELMORA_TEST_RUNNER} $<TARGET_FILE:tst_LeakVpn>)
+    set_tests_properties(tst_LeakVpn PROPERTIES
+        LABELS e2e
+        TIMEOUT 400
+        SKIP_RETURN_CODE 77
+        RESOURCE_LOCK openvpn_management
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()

@@ -912,6 +912,12 @@ private slots:
         QTest::newRow("tray icon on") << true << false << "pushButtonEnableTrayIcon"
                                       << "stackedWidgetTrayIcon"
                                       << "trayicon" << true;
+        QTest::newRow("dns off") << false << false << "pushButtonDisableSetDNS"
+                                 << "stackedWidgetSetDNS"
+                                 << "dns" << false;
+        QTest::newRow("kill switch on") << false << false << "pushButtonEnableKillSwitch"
+                                        << "stackedWidgetKillSwitch"
+                                        << "killswitch" << true;
     }
 
     void switches()
@@ -945,32 +951,63 @@ private slots:
         QMap<QString, bool> expected = before;
         expected[key] = after;
         QCOMPARE(window.getSettings(), expected);
-        QCOMPARE(window.getSettings().keys(), (QStringList {"autorun", "dns", "trayicon"}));
+        QCOMPARE(window.getSettings().keys(), (QStringList {"autorun", "dns", "killswitch", "trayicon"}));
     }
 
-    void dnsRowStaysHidden_data()
+    void dnsAndKillSwitchRows_data()
     {
         QTest::addColumn<bool>("setDns");
-        QTest::newRow("given true") << true;
-        QTest::newRow("given false") << false;
+        QTest::addColumn<bool>("killSwitch");
+        QTest::newRow("dns on, kill switch off") << true << false;
+        QTest::newRow("dns off, kill switch on") << false << true;
     }
 
-    void dnsRowStaysHidden()
+    void dnsAndKillSwitchRows()
     {
         QFETCH(bool, setDns);
+        QFETCH(bool, killSwitch);
         MainDialogWindow window;
         window.setupWindow(metadata(), {}, granted, false, false, setDns, {});
+        window.setKillSwitch(killSwitch);
         giveServers(window, hostNames(1), {"20ms"});
         child<QListWidget>(window, "listWidgetMenuItems")->setCurrentRow(1);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        QVERIFY(!child<QLabel>(window, "labelSetDNS")->isVisible());
-        QVERIFY(!child<QPushButton>(window, "pushButtonEnableSetDNS")->isVisible());
-        QVERIFY(!child<QPushButton>(window, "pushButtonDisableSetDNS")->isVisible());
-        QCOMPARE(page(window, "stackedWidgetSetDNS"), 1);
-        QTest::mouseClick(child<QPushButton>(window, "pushButtonEnableAutorun"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(window, "labelSetDNS")->text(), QStringLiteral("Set DNS server adresses"));
+        QCOMPARE(child<QLabel>(window, "labelKillSwitch")->text(),
+                 QStringLiteral("Block the internet when the VPN is down"));
+        QVERIFY(child<QLabel>(window, "labelSetDNS")->isVisible());
+        QVERIFY(child<QLabel>(window, "labelKillSwitch")->isVisible());
+        // The kill switch's row sits under the DNS row.
+        QVERIFY(child<QLabel>(window, "labelKillSwitch")->mapToGlobal(QPoint()).y()
+                > child<QLabel>(window, "labelSetDNS")->mapToGlobal(QPoint()).y());
+        QCOMPARE(page(window, "stackedWidgetSetDNS"), setDns ? 0 : 1);
+        QCOMPARE(page(window, "stackedWidgetKillSwitch"), killSwitch ? 0 : 1);
         QCOMPARE(window.getSettings().value("dns"), setDns);
+        QCOMPARE(window.getSettings().value("killswitch"), killSwitch);
+    }
+
+    void internetBlockedShownAndLifted()
+    {
+        MainDialogWindow window;
+        window.setupWindow(metadata(), {}, granted, false, false, true, {});
+        giveServers(window, hostNames(1), {"20ms"});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *label = child<QLabel>(window, "labelInternetBlocked");
+        QVERIFY(!label->isVisible());
+        QVERIFY(!window.isInternetBlockedShown());
+
+        window.internetBlocked(true);
+        QVERIFY(window.isInternetBlockedShown());
+        QVERIFY(label->text().contains("The internet is blocked until you connect again."));
+        QSignalSpy lift(&window, &MainDialogWindow::liftBlockRequested);
+        emit label->linkActivated(QStringLiteral("lift"));
+        QCOMPARE(lift.count(), 1);
+
+        window.internetBlocked(false);
+        QVERIFY(!window.isInternetBlockedShown());
     }
 
     void aboutPage_data()

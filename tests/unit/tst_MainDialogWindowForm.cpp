@@ -82,6 +82,12 @@ private slots:
             {"pushButtonDisableSetDNS", "QPushButton"},
             {"pageDisabledSetDNS", "QWidget"},
             {"pushButtonEnableSetDNS", "QPushButton"},
+            {"labelKillSwitch", "QLabel"},
+            {"stackedWidgetKillSwitch", "QStackedWidget"},
+            {"pageEnabledKillSwitch", "QWidget"},
+            {"pushButtonDisableKillSwitch", "QPushButton"},
+            {"pageDisabledKillSwitch", "QWidget"},
+            {"pushButtonEnableKillSwitch", "QPushButton"},
             {"pageAbout", "QWidget"},
             {"tabWidgetAbout", "QTabWidget"},
             {"tabAbout", "QWidget"},
@@ -120,6 +126,7 @@ private slots:
         QTest::newRow("stackedWidgetAutorun") << 0;
         QTest::newRow("stackedWidgetTrayIcon") << 0;
         QTest::newRow("stackedWidgetSetDNS") << 1;
+        QTest::newRow("stackedWidgetKillSwitch") << 1;
         QTest::newRow("tabWidgetAbout") << 0;
     }
 

@@ -72,6 +72,7 @@ private slots:
         QCOMPARE(readMainWindowSetting(SetDns, org, app), QVariant(true));
         QCOMPARE(readMainWindowSetting(LastServer, org, app), QVariant(QString()));
         QCOMPARE(readMainWindowSetting(Autorun, org, app), QVariant(false));
+        QCOMPARE(readMainWindowSetting(KillSwitch, org, app), QVariant(false));
         QVERIFY(!readLoginSetting(static_cast<LoginSetting>(7), org, app).isValid());
         QVERIFY(!readMainWindowSetting(static_cast<MainWindowSetting>(9), org, app).isValid());
     }
@@ -153,6 +154,17 @@ private slots:
         QCOMPARE(readMainWindowSetting(TrayIcon, org, app).toBool(), true);
         QCOMPARE(readMainWindowSetting(SetDns, org, app).toBool(), false);
         QCOMPARE(readMainWindowSetting(LastServer, org, app).toString(), QStringLiteral("de1.example.net"));
+    }
+
+    void killSwitchRoundTrip()
+    {
+        writeKillSwitchSetting(true, org, app);
+        QCOMPARE(readMainWindowSetting(KillSwitch, org, app).toBool(), true);
+        // Saving the other settings leaves it as it is.
+        writeMainWindowSettings(false, true, true, QString(), org, app);
+        QCOMPARE(readMainWindowSetting(KillSwitch, org, app).toBool(), true);
+        writeKillSwitchSetting(false, org, app);
+        QCOMPARE(readMainWindowSetting(KillSwitch, org, app).toBool(), false);
     }
 
 #ifdef Q_OS_WIN

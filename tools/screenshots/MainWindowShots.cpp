@@ -85,6 +85,13 @@ VELMORA_SHOT("mainwindow-loading", [](const QString &dir) {
     Shots::save(&window, dir, "mainwindow-loading");
 });
 
+VELMORA_SHOT("mainwindow-internet-blocked", [](const QString &dir) {
+    MainDialogWindow window;
+    prepare(window, true);
+    window.internetBlocked(true);
+    Shots::save(&window, dir, "mainwindow-internet-blocked");
+});
+
 VELMORA_SHOT("mainwindow-blocker", [](const QString &dir) {
     MainDialogWindow window;
     prepare(window, false, false);
