@@ -90,9 +90,12 @@ private slots:
         QWidget *login = waitForWindow("LoginDialogWindow", 30000);
         QVERIFY(login);
         QVERIFY(activate(login));
-        QVERIFY(tabToName(QStringLiteral("lineEditUsername")));
-        QVERIFY(focusShown(login));
+        // The form opens in the user field: typing starts at once, and the
+        // ring comes with the first key.
+        QCOMPARE(focus()->objectName(), QStringLiteral("lineEditUsername"));
         QTest::keyClicks(focus(), QLatin1String(demoUser));
+        QTest::qWait(20);
+        QVERIFY(focusShown(login));
         press(Qt::Key_Tab);
         QCOMPARE(focus()->objectName(), QStringLiteral("lineEditPassword"));
         QVERIFY(focusShown(login));
