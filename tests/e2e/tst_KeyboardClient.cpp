@@ -50,11 +50,6 @@ template<typename Check> bool tabTo(Check check)
     return false;
 }
 
-bool tabToName(const QString &objectName)
-{
-    return tabTo([&](QWidget *w) { return w->objectName() == objectName; });
-}
-
 // Whether the window's focus ring is shown around the focus widget, all of
 // it inside the window and above the other widgets.
 bool focusShown(QWidget *window)
