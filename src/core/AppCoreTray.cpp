@@ -74,11 +74,11 @@ void AppCore::vpnStarted()
 {
     vpnConnected = true;
     const QString title = mainWindow->getCurrentServerTitle();
-    startAction->setText(QStringLiteral("Connected to ") + title);
+    startAction->setText(tr("Connected to %1").arg(title));
     startAction->setEnabled(false);
-    stopAction->setText(QStringLiteral("Stop"));
+    stopAction->setText(tr("Stop"));
     stopAction->setEnabled(true);
-    showBalloon(QStringLiteral("Connected to ") + title);
+    showBalloon(tr("Connected to %1").arg(title));
 }
 
 QString AppCore::trayToolTip()
@@ -99,11 +99,11 @@ void AppCore::vpnStoped()
 {
     vpnConnected = false;
     const QString title = mainWindow->getCurrentServerTitle();
-    startAction->setText(QStringLiteral("Start"));
+    startAction->setText(tr("Start"));
     startAction->setEnabled(true);
     stopAction->setText(title);
     stopAction->setEnabled(false);
-    showBalloon(QStringLiteral("Disconnected"));
+    showBalloon(tr("Disconnected"));
 }
 
 void AppCore::currentServerChoosed()
@@ -111,7 +111,7 @@ void AppCore::currentServerChoosed()
     vpnConnected = false;
     serverChosen = true;
     const QString title = mainWindow->getCurrentServerTitle();
-    startAction->setText(QStringLiteral("Start"));
+    startAction->setText(tr("Start"));
     startAction->setEnabled(true);
     stopAction->setText(title);
     stopAction->setEnabled(false);

@@ -69,6 +69,7 @@ MainDialogWindow::MainDialogWindow(QWidget *parent)
 
     initChart();
     setUpAccessibility();
+    setUpServerTable();
 }
 
 MainDialogWindow::~MainDialogWindow()
@@ -96,6 +97,7 @@ void MainDialogWindow::setupWindow(const StartupData &startupData, const LoginDa
     lastServer = lastServerHost;
 
     initWindow();
+    loadServerTableSettings();
     fillAboutPage();
     resetCurrentServerPanel();
 
@@ -126,13 +128,15 @@ void MainDialogWindow::initWindow()
 
     QTableWidget *table = ui->tableWidgetAllServers;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setColumnCount(3);
-    table->horizontalHeader()->hide();
+    table->setColumnCount(4);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(48);
     // Names get the room; the flag and the ping keep what they need.
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(false);
     table->setStyleSheet(QStringLiteral("QTableWidget::item{border-bottom: 1px dotted black;}"
                                         "QTableWidget::item:selected{background-color: #eaf3f6;color: "
                                         "black;border-bottom: 1px dotted black;}"));

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QMap>
+#include <QSet>
 #include <QVector>
 
 class QListWidgetItem;
@@ -108,6 +109,13 @@ private:
     // Names for screen readers and the keyboard road (MainDialogWindowAccess.cpp).
     void setUpAccessibility();
     void nameServerRows();
+    // Search, order and favourites of the server table (MainDialogWindowServers.cpp).
+    void setUpServerTable();
+    void loadServerTableSettings();
+    void fillServerTable();
+    void toggleFavourite(int row);
+    int serverIndexAtRow(int row) const;
+    void focusServerSearch();
 
     Ui::MainDialogWindow *ui;
 
@@ -123,6 +131,16 @@ private:
     QListWidgetItem *menuItemLogOut;
 
     QVector<ServerEntry> servers;
+    // Per server: the folded text a search looks in, and the flag as the table shows it.
+    QStringList serverSearchKeys;
+    QVector<QPixmap> serverTableFlags;
+    QSet<QString> favouriteHosts;
+    int serverSortColumn = 0;
+    bool serverSortDescending = false;
+    // The host of the row the user last put the cursor on, kept through filtering.
+    QString selectedServerHost;
+    bool fillingServerTable = false;
+    qint64 lastStarToggleMs = 0;
     ServerEntry currentServer;
 
     QtCharts::QChart *chart;

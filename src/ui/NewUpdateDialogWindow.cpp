@@ -73,8 +73,8 @@ void NewUpdateDialogWindow::setVersion(const QString &version)
     ui->stackedWidgetUpdateWindow->setCurrentIndex(0);
     setWindowTitle(tr("Version %1 aviable!").arg(version));
     ui->labelUpdateMessage->setText(
-        QStringLiteral("%1 %2 is now aviable. Press OK to download it.").arg(product, version));
-    ui->labelDownloadingMessage->setText(QStringLiteral("Downloading %1 %2 installer...").arg(product, version));
+        tr("%1 %2 is now aviable. Press OK to download it.").arg(product, version));
+    ui->labelDownloadingMessage->setText(tr("Downloading %1 %2 installer...").arg(product, version));
 }
 
 void NewUpdateDialogWindow::setDownloadUrl(const QString &url)
@@ -259,7 +259,7 @@ void NewUpdateDialogWindow::processSignatureReply(QNetworkReply *reply)
 
 void NewUpdateDialogWindow::showFailure()
 {
-    QMessageBox failure(QMessageBox::NoIcon, QStringLiteral("Download error"), QStringLiteral("Download unsuccessful"),
+    QMessageBox failure(QMessageBox::NoIcon, tr("Download error"), tr("Download unsuccessful"),
                         QMessageBox::Ok);
     failure.exec();
 }

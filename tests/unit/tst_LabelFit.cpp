@@ -1,4 +1,6 @@
-// At twice the scale every one-line label still shows its whole text.
+// At twice the scale every one-line label still shows its whole text, in
+// English and in every shipped language.
+#include "Translations.h"
 #include "WindowStates.h"
 
 #include <QLabel>
@@ -71,16 +73,26 @@ private slots:
         QCOMPARE(probe.devicePixelRatioF(), 2.0);
     }
 
+    void cleanup() { Translations::uninstall(); }
+
     void oneLineLabelsFit_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("state");
-        for (const WindowStates::State &state : WindowStates::all())
-            QTest::newRow(qPrintable(state.name)) << state.name;
+        const QStringList languages = QStringList {QStringLiteral("en")} + Translations::languages();
+        QVERIFY(languages.size() >= 3);
+        for (const QString &language : languages) {
+            for (const WindowStates::State &state : WindowStates::all())
+                QTest::newRow(qPrintable(language + QLatin1Char(':') + state.name)) << language << state.name;
+        }
     }
 
     void oneLineLabelsFit()
     {
+        QFETCH(QString, language);
         QFETCH(QString, state);
+        if (language != QLatin1String("en"))
+            QCOMPARE(Translations::install(QLocale(language)), language);
         const std::unique_ptr<QWidget> window = WindowStates::build(state);
         QVERIFY(window);
         const QStringList cut = cutLabels(window.get());
