@@ -56,8 +56,11 @@ foreach(_ts ${VELMORA_TS_FILES})
         PATHS /usr/share/qt5/translations NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     if(_qtQm_${_language})
         list(APPEND VELMORA_QT_QM_FILES ${_qtQm_${_language}})
+    else()
+        message(WARNING "qtbase_${_language}.qm not found (Debian: qttranslations5-l10n)")
     endif()
 endforeach()
+set_property(GLOBAL PROPERTY VELMORA_QT_QM_FILES ${VELMORA_QT_QM_FILES})
 
 # lupdate for the tests that compare the .ts files with the sources.
 if(TARGET Qt5::lupdate)
@@ -70,3 +73,6 @@ if(TARGET Qt5::lrelease)
 else()
     set(VELMORA_LRELEASE_PROGRAM ${VELMORA_LRELEASE})
 endif()
+# The tests' folder reads them.
+set(VELMORA_LUPDATE ${VELMORA_LUPDATE} CACHE INTERNAL "")
+set(VELMORA_LRELEASE_PROGRAM ${VELMORA_LRELEASE_PROGRAM} CACHE INTERNAL "")

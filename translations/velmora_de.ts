@@ -409,7 +409,7 @@ einen Server wählen</translation>
     </message>
     <message>
         <source>%1 %2 is now aviable. Press OK to download it.</source>
-        <translation>%1 %2 ist jetzt verfügbar. Klicken Sie auf OK, um es herunterzuladen.</translation>
+        <translation>%1 %2 ist jetzt verfügbar. Mit OK wird es heruntergeladen.</translation>
     </message>
     <message>
         <source>Downloading %1 %2 installer...</source>
@@ -494,7 +494,7 @@ einen Server wählen</translation>
     </message>
     <message>
         <source>Starting application...</source>
-        <translation>Anwendung wird gestartet...</translation>
+        <translation>Anwendung startet...</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Reading and writing Qt Linguist .ts files, and running lupdate over the

@@ -95,9 +95,11 @@ bool isTranslatedOrData(const QString &text)
 {
     QString rest = plainText(text);
     // Each pseudo stretch counts as translated.
-    for (int start = rest.indexOf(open); start >= 0; start = rest.indexOf(open)) {
-        const int end = rest.indexOf(close, start);
-        if (end < 0)
+    // Each pseudo stretch counts as translated, the innermost first (a
+    // translated setting inside a translated "%1: on").
+    for (int end = rest.indexOf(close); end >= 0; end = rest.indexOf(close)) {
+        const int start = rest.lastIndexOf(open, end);
+        if (start < 0)
             break;
         rest.remove(start, end + close.size() - start);
     }
@@ -223,6 +225,7 @@ private slots:
         QTest::newRow("rich text") << pseudo(QStringLiteral("<a href=\"x\">Sign up</a>")) << true;
         QTest::newRow("service data") << QStringLiteral("Frankfurt #1\nde1.velmora.test") << true;
         QTest::newRow("numbers") << QStringLiteral("00:01:02") << true;
+        QTest::newRow("nested") << pseudo(QStringLiteral("%1: on")).arg(pseudo(QStringLiteral("Run on startup"))) << true;
         QTest::newRow("plain English") << QStringLiteral("Log out") << false;
         QTest::newRow("English beside data") << QStringLiteral("Connected to Amsterdam") << false;
     }
