@@ -152,6 +152,9 @@ namespace {
 // An account name may hold '/' or '\', which QSettings reads as groups.
 QString accountKey(const QString &account)
 {
+    // Not a hexadecimal number, so no account name can clash with it.
+    if (account.isEmpty())
+        return QStringLiteral("none");
     return QString::fromLatin1(account.toUtf8().toHex());
 }
 } // namespace

@@ -142,11 +142,6 @@ void MainDialogWindow::setUpServerTable()
             table->setCurrentCell(0, 1);
     });
 
-    table->setHorizontalHeaderLabels({tr("Country"), tr("Server"), tr("Ping"), QString()});
-    if (QTableWidgetItem *starHeader = table->horizontalHeaderItem(3)) {
-        starHeader->setToolTip(tr("Favourites"));
-        starHeader->setData(Qt::AccessibleTextRole, tr("Favourites"));
-    }
     QHeaderView *header = table->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
@@ -200,6 +195,13 @@ void MainDialogWindow::loadServerTableSettings()
     const QString org = QCoreApplication::organizationName();
     const QString app = QCoreApplication::applicationName();
     readServerSort(&serverSortColumn, &serverSortDescending, org, app);
+    // The window sets the column count on each sign-in, which drops the titles.
+    QTableWidget *table = ui->tableWidgetAllServers;
+    table->setHorizontalHeaderLabels({tr("Country"), tr("Server"), tr("Ping"), QString()});
+    if (QTableWidgetItem *starHeader = table->horizontalHeaderItem(3)) {
+        starHeader->setToolTip(tr("Favourites"));
+        starHeader->setData(Qt::AccessibleTextRole, tr("Favourites"));
+    }
     const QStringList hosts = readFavouriteServers(loginInfo.value(QStringLiteral("account")), org, app);
     favouriteHosts = QSet<QString>(hosts.begin(), hosts.end());
     selectedServerHost.clear();
@@ -255,6 +257,8 @@ void MainDialogWindow::fillServerTable()
     table->horizontalHeader()->setSortIndicator(columnOfKey[serverSortColumn],
                                                 serverSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 
+    QFont starFont = table->font();
+    starFont.setPointSizeF(starFont.pointSizeF() * 1.6);
     fillingServerTable = true;
     const int currentColumn = qMax(table->currentColumn(), 1);
     table->setUpdatesEnabled(false);
@@ -279,6 +283,7 @@ void MainDialogWindow::fillServerTable()
         const bool favourite = favouriteHosts.contains(entry.hostname);
         auto *starItem = new QTableWidgetItem(favourite ? QString(QChar(0x2605)) : QString(QChar(0x2606)));
         starItem->setTextAlignment(Qt::AlignCenter);
+        starItem->setFont(starFont);
         starItem->setForeground(favourite ? QColor(232, 160, 0) : QColor(150, 150, 150));
         starItem->setToolTip(favourite ? tr("Remove from favourites") : tr("Add to favourites"));
 

@@ -216,6 +216,11 @@ private slots:
         QFETCH(QStringList, descending);
         {
             Window w = openWindow(QStringLiteral("a@x.test"));
+            // The headers say what they sort by.
+            QVERIFY(w.table->horizontalHeader()->isVisible());
+            QCOMPARE(w.table->horizontalHeaderItem(0)->text(), QStringLiteral("Country"));
+            QCOMPARE(w.table->horizontalHeaderItem(1)->text(), QStringLiteral("Server"));
+            QCOMPARE(w.table->horizontalHeaderItem(2)->text(), QStringLiteral("Ping"));
             clickHeader(w.table, column);
             QCOMPARE(shownNames(w.table), ascending);
             QCOMPARE(w.table->horizontalHeader()->sortIndicatorSection(), column);
