@@ -20,10 +20,10 @@
 
 namespace {
 
-const char *const cities[] = {"Frankfurt", "Zürich", "Amsterdam", "São Paulo", "Berlin", "Tokyo", "Madrid",
-                              "Singapore", "Toronto", "Reykjavík", "Warszawa", "Kraków", "Lisboa", "Wien"};
-const char *const countries[] = {"Germany", "Switzerland", "Netherlands", "Brazil", "Germany", "Japan", "Spain",
-                                 "Singapore", "Canada", "Iceland", "Poland", "Poland", "Portugal", "Austria"};
+const char *const cities[] = {"Frankfurt", "Zürich",  "Amsterdam", "São Paulo", "Berlin", "Tokyo",  "Madrid",
+                              "Singapore", "Toronto", "Reykjavík", "Warszawa",  "Kraków", "Lisboa", "Wien"};
+const char *const countries[] = {"Germany",   "Switzerland", "Netherlands", "Brazil", "Germany", "Japan",    "Spain",
+                                 "Singapore", "Canada",      "Iceland",     "Poland", "Poland",  "Portugal", "Austria"};
 
 std::unique_ptr<MainDialogWindow> windowWith(int count)
 {
@@ -41,8 +41,9 @@ std::unique_ptr<MainDialogWindow> windowWith(int count)
                      {"country", QString::fromUtf8(countries[c])},
                      {"ovpn", "x"}});
         // One in ten unanswered.
-        pings.insert(host, random.bounded(10) == 0 ? QStringLiteral("999ms")
-                                                   : QStringLiteral("%1ms").arg(random.bounded(5, 400)));
+        pings.insert(host,
+                     random.bounded(10) == 0 ? QStringLiteral("999ms")
+                                             : QStringLiteral("%1ms").arg(random.bounded(5, 400)));
     }
     window->setServerList(list);
     window->setServerPings(pings);
@@ -78,8 +79,7 @@ void measure(int servers)
 
     // Typing "zur", then deleting it again, over and over: each keystroke
     // narrows or widens the rows.
-    const Qt::Key keys[] = {Qt::Key_Z, Qt::Key_U, Qt::Key_R, Qt::Key_Backspace, Qt::Key_Backspace,
-                            Qt::Key_Backspace};
+    const Qt::Key keys[] = {Qt::Key_Z, Qt::Key_U, Qt::Key_R, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace};
     std::vector<double> keystrokes;
     QElapsedTimer timer;
     for (int i = 0; i < 100; ++i) {

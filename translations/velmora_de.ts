@@ -80,7 +80,7 @@
     </message>
     <message>
         <source>Remeber me</source>
-        <translation>Angemeldet bleiben</translation>
+        <translation>Merken</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;a href=&quot;#forgot_your_password&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#0000ff;&quot;&gt;Forgot Your&lt;br/&gt; Password?&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -88,7 +88,7 @@
     </message>
     <message>
         <source>Try also our mobile apps</source>
-        <translation>Testen Sie auch unsere mobilen Apps</translation>
+        <translation>Auch als App fürs Handy</translation>
     </message>
     <message>
         <source>Sign in</source>

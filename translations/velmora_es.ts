@@ -88,7 +88,7 @@
     </message>
     <message>
         <source>Try also our mobile apps</source>
-        <translation>Prueba también nuestras apps móviles</translation>
+        <translation>Prueba nuestras apps móviles</translation>
     </message>
     <message>
         <source>Sign in</source>

@@ -132,10 +132,12 @@ void MainDialogWindow::initWindow()
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(48);
     // Names get the room; the flag and the ping keep what they need.
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Fixed widths (set with the rows): measuring thousands of rows on
+    // every keystroke of the search would make typing stutter.
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
     table->horizontalHeader()->setStretchLastSection(false);
     table->setStyleSheet(QStringLiteral("QTableWidget::item{border-bottom: 1px dotted black;}"
                                         "QTableWidget::item:selected{background-color: #eaf3f6;color: "

@@ -110,7 +110,8 @@ void MainDialogWindow::nameServerRows()
             if (column == 3) {
                 // The star says its state, and how to change it.
                 item->setData(Qt::AccessibleTextRole,
-                              favourite ? tr("%1: favourite").arg(entry.name) : tr("%1: not a favourite").arg(entry.name));
+                              favourite ? tr("%1: favourite").arg(entry.name)
+                                        : tr("%1: not a favourite").arg(entry.name));
                 item->setData(Qt::AccessibleDescriptionRole, tr("Press Space to add or remove the favourite"));
             } else {
                 item->setData(Qt::AccessibleTextRole, favourite ? favouriteText.arg(text) : text);

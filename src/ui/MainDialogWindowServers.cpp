@@ -152,8 +152,7 @@ void MainDialogWindow::setUpServerTable()
                                          "padding: 4px; color: rgb(60, 60, 60);}"));
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         // The flag column sorts by country, the star column not at all.
-        static const int keyOfColumn[] = {int(ServerTableRules::SortKey::Country),
-                                          int(ServerTableRules::SortKey::Name),
+        static const int keyOfColumn[] = {int(ServerTableRules::SortKey::Country), int(ServerTableRules::SortKey::Name),
                                           int(ServerTableRules::SortKey::RoundTrip), 0};
         if (column < 0 || column > 3 || keyOfColumn[column] == 0)
             return;
@@ -259,9 +258,29 @@ void MainDialogWindow::fillServerTable()
 
     QFont starFont = table->font();
     starFont.setPointSizeF(starFont.pointSizeF() * 1.6);
+    // Room for the flag, the longest round-trip text and the star, and for
+    // each title with its sort arrow.
+    QHeaderView *header = table->horizontalHeader();
+    const QFontMetrics cells(table->font());
+    const QFontMetrics titles(header->font());
+    const int arrow = 28;
+    header->resizeSection(0,
+                          qMax(48 + 16,
+                               titles.horizontalAdvance(
+                                   table->horizontalHeaderItem(0) ? table->horizontalHeaderItem(0)->text() : QString())
+                                   + arrow));
+    header->resizeSection(2,
+                          qMax(cells.horizontalAdvance(QStringLiteral("9999ms")) + 16,
+                               titles.horizontalAdvance(
+                                   table->horizontalHeaderItem(2) ? table->horizontalHeaderItem(2)->text() : QString())
+                                   + arrow));
+    header->resizeSection(3, QFontMetrics(starFont).horizontalAdvance(QChar(0x2605)) + 20);
     fillingServerTable = true;
     const int currentColumn = qMax(table->currentColumn(), 1);
     table->setUpdatesEnabled(false);
+    // Emptied first: an item replaced in place is looked up among all the
+    // table's cells to be removed, which made every refill quadratic.
+    table->setRowCount(0);
     table->setRowCount(rows.size());
     int selectedRow = -1;
     for (int row = 0; row < rows.size(); ++row) {

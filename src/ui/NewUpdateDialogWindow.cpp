@@ -72,8 +72,7 @@ void NewUpdateDialogWindow::setVersion(const QString &version)
     const QString product = QLatin1String(productName);
     ui->stackedWidgetUpdateWindow->setCurrentIndex(0);
     setWindowTitle(tr("Version %1 aviable!").arg(version));
-    ui->labelUpdateMessage->setText(
-        tr("%1 %2 is now aviable. Press OK to download it.").arg(product, version));
+    ui->labelUpdateMessage->setText(tr("%1 %2 is now aviable. Press OK to download it.").arg(product, version));
     ui->labelDownloadingMessage->setText(tr("Downloading %1 %2 installer...").arg(product, version));
 }
 
@@ -259,8 +258,7 @@ void NewUpdateDialogWindow::processSignatureReply(QNetworkReply *reply)
 
 void NewUpdateDialogWindow::showFailure()
 {
-    QMessageBox failure(QMessageBox::NoIcon, tr("Download error"), tr("Download unsuccessful"),
-                        QMessageBox::Ok);
+    QMessageBox failure(QMessageBox::NoIcon, tr("Download error"), tr("Download unsuccessful"), QMessageBox::Ok);
     failure.exec();
 }
 

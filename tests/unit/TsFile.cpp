@@ -105,9 +105,10 @@ QVector<Message> extract(const QString &sourceDir, const QString &lupdate, QStri
     const QString ts = dir.filePath(QStringLiteral("extracted.ts"));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(lupdate, {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
-                            QStringLiteral("-extensions"), QStringLiteral("cpp,h,ui"), sourceDir + QStringLiteral("/src"),
-                            QStringLiteral("-ts"), ts});
+    process.start(lupdate,
+                  {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
+                   QStringLiteral("-extensions"), QStringLiteral("cpp,h,ui"), sourceDir + QStringLiteral("/src"),
+                   QStringLiteral("-ts"), ts});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         *error = QStringLiteral("lupdate failed: %1").arg(QString::fromLocal8Bit(process.readAll()));
         return {};

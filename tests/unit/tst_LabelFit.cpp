@@ -3,6 +3,7 @@
 #include "Translations.h"
 #include "WindowStates.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
@@ -45,7 +46,19 @@ QStringList cutLabels(QWidget *window)
 {
     QStringList cut;
     for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (!label->isVisible() || !isOneLine(label))
+        if (!label->isVisible())
+            continue;
+        // A wrapped text needs the height of all its lines.
+        if (label->wordWrap() && !label->text().isEmpty()) {
+            const int neededHeight = label->heightForWidth(label->width());
+            if (neededHeight > label->height())
+                cut << QStringLiteral("%1 \"%2\": needs %3 high, has %4")
+                           .arg(label->objectName(), label->text())
+                           .arg(neededHeight)
+                           .arg(label->height());
+            continue;
+        }
+        if (!isOneLine(label))
             continue;
         const int needed = neededWidth(label);
         const int has = availableWidth(label);
@@ -54,6 +67,14 @@ QStringList cutLabels(QWidget *window)
                        .arg(label->objectName(), label->text())
                        .arg(needed)
                        .arg(has);
+    }
+    // A check box's text beside its box.
+    for (QCheckBox *box : window->findChildren<QCheckBox *>()) {
+        if (box->isVisible() && !box->text().isEmpty() && box->sizeHint().width() > box->width())
+            cut << QStringLiteral("%1 \"%2\": needs %3, has %4")
+                       .arg(box->objectName(), box->text())
+                       .arg(box->sizeHint().width())
+                       .arg(box->width());
     }
     return cut;
 }

@@ -78,10 +78,14 @@ QString plainText(const QString &text)
 // What the sample windows show from the service or the user.
 QStringList serviceData()
 {
-    QStringList data = {QStringLiteral("Velmora VPN"), QStringLiteral("Velmora Networks Ltd."),
-                        QStringLiteral("https://www2.velmora.test/"), QStringLiteral("www2.velmora.test"),
-                        QStringLiteral("Your subscription has ended."), QStringLiteral("alice@example.test"),
-                        QStringLiteral("1.1.0"), QStringLiteral("1.0.0")};
+    QStringList data = {QStringLiteral("Velmora VPN"),
+                        QStringLiteral("Velmora Networks Ltd."),
+                        QStringLiteral("https://www2.velmora.test/"),
+                        QStringLiteral("www2.velmora.test"),
+                        QStringLiteral("Your subscription has ended."),
+                        QStringLiteral("alice@example.test"),
+                        QStringLiteral("1.1.0"),
+                        QStringLiteral("1.0.0")};
     for (const WindowStates::SampleServer &s : WindowStates::sampleServers())
         data << s.name << s.host << s.country << s.ping;
     // Longest first, so "Frankfurt #1" goes before any shorter name in it.
@@ -133,8 +137,8 @@ QList<Seen> visibleTexts(QWidget *window)
     for (QWidget *w : qAsConst(widgets)) {
         if (!w->isVisible())
             continue;
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                        : w->objectName();
+        const QString name
+            = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         see(seen, name + QStringLiteral(" tooltip"), w->toolTip());
         see(seen, name + QStringLiteral(" accessible name"), w->accessibleName());
         see(seen, name + QStringLiteral(" accessible description"), w->accessibleDescription());
@@ -155,7 +159,8 @@ QList<Seen> visibleTexts(QWidget *window)
         if (auto *list = qobject_cast<QListWidget *>(w)) {
             for (int i = 0; i < list->count(); ++i) {
                 see(seen, name + QStringLiteral(" row"), list->item(i)->text());
-                see(seen, name + QStringLiteral(" row accessible"), list->item(i)->data(Qt::AccessibleTextRole).toString());
+                see(seen, name + QStringLiteral(" row accessible"),
+                    list->item(i)->data(Qt::AccessibleTextRole).toString());
             }
         }
         if (auto *table = qobject_cast<QTableWidget *>(w)) {
@@ -169,7 +174,8 @@ QList<Seen> visibleTexts(QWidget *window)
                     if (QTableWidgetItem *item = table->item(r, c)) {
                         see(seen, name + QStringLiteral(" cell"), item->text());
                         see(seen, name + QStringLiteral(" cell tooltip"), item->toolTip());
-                        see(seen, name + QStringLiteral(" cell accessible"), item->data(Qt::AccessibleTextRole).toString());
+                        see(seen, name + QStringLiteral(" cell accessible"),
+                            item->data(Qt::AccessibleTextRole).toString());
                         see(seen, name + QStringLiteral(" cell description"),
                             item->data(Qt::AccessibleDescriptionRole).toString());
                     }
@@ -219,13 +225,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("pseudo") << pseudo(QStringLiteral("Log out")) << true;
-        QTest::newRow("pseudo with server") << pseudo(QStringLiteral("Connected to %1")).arg(QStringLiteral("Amsterdam"))
-                                            << true;
+        QTest::newRow("pseudo with server")
+            << pseudo(QStringLiteral("Connected to %1")).arg(QStringLiteral("Amsterdam")) << true;
         QTest::newRow("two lines") << pseudo(QStringLiteral("Please chose\nserver first")) << true;
         QTest::newRow("rich text") << pseudo(QStringLiteral("<a href=\"x\">Sign up</a>")) << true;
         QTest::newRow("service data") << QStringLiteral("Frankfurt #1\nde1.velmora.test") << true;
         QTest::newRow("numbers") << QStringLiteral("00:01:02") << true;
-        QTest::newRow("nested") << pseudo(QStringLiteral("%1: on")).arg(pseudo(QStringLiteral("Run on startup"))) << true;
+        QTest::newRow("nested") << pseudo(QStringLiteral("%1: on")).arg(pseudo(QStringLiteral("Run on startup")))
+                                << true;
         QTest::newRow("plain English") << QStringLiteral("Log out") << false;
         QTest::newRow("English beside data") << QStringLiteral("Connected to Amsterdam") << false;
     }

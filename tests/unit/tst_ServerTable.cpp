@@ -28,12 +28,9 @@ struct Server
 
 // Service order on purpose unsorted by every key.
 const Server sample[] = {
-    {"Zürich", "ch1.velmora.test", "Switzerland", "48ms"},
-    {"Amsterdam", "nl1.velmora.test", "Netherlands", "131ms"},
-    {"Frankfurt", "de1.velmora.test", "Germany", "23ms"},
-    {"São Paulo", "br1.velmora.test", "Brazil", "999ms"},
-    {"Berlin", "de2.velmora.test", "Germany", "61ms"},
-    {"Tokyo", "jp1.velmora.test", "Japan", ""},
+    {"Zürich", "ch1.velmora.test", "Switzerland", "48ms"}, {"Amsterdam", "nl1.velmora.test", "Netherlands", "131ms"},
+    {"Frankfurt", "de1.velmora.test", "Germany", "23ms"},  {"São Paulo", "br1.velmora.test", "Brazil", "999ms"},
+    {"Berlin", "de2.velmora.test", "Germany", "61ms"},     {"Tokyo", "jp1.velmora.test", "Japan", ""},
 };
 
 struct Window
@@ -43,12 +40,14 @@ struct Window
     QLineEdit *search;
 };
 
-Window openWindow(const QString &account, const QVector<Server> &servers = QVector<Server>(std::begin(sample), std::end(sample)))
+Window openWindow(const QString &account,
+                  const QVector<Server> &servers = QVector<Server>(std::begin(sample), std::end(sample)))
 {
     Window w;
     w.window = std::make_unique<MainDialogWindow>();
     w.window->setupWindow({{"app_title", "Velmora VPN"}}, {{"account", account}},
-                          {{"login", true}, {"connection", true}}, false, false, false, QStringLiteral("de1.velmora.test"));
+                          {{"login", true}, {"connection", true}}, false, false, false,
+                          QStringLiteral("de1.velmora.test"));
     ServerList list;
     QMap<QString, QString> pings;
     for (const Server &s : servers) {
@@ -124,13 +123,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("folded");
-        QTest::newRow("case") << "FRANKFURT" << "frankfurt";
-        QTest::newRow("umlaut") << "Zürich" << "zurich";
-        QTest::newRow("tilde and case") << "SÃO PAULO" << "sao paulo";
-        QTest::newRow("sharp s") << "Straße" << "strasse";
-        QTest::newRow("ligature") << "ﬁnland" << "finland";
-        QTest::newRow("right to left kept") << "\u05e9\u05dc\u05d5\u05dd" << "\u05e9\u05dc\u05d5\u05dd";
-        QTest::newRow("emoji kept") << "\U0001F1E9\U0001F1EA x" << "\U0001F1E9\U0001F1EA x";
+        QTest::newRow("case") << "FRANKFURT"
+                              << "frankfurt";
+        QTest::newRow("umlaut") << "Zürich"
+                                << "zurich";
+        QTest::newRow("tilde and case") << "SÃO PAULO"
+                                        << "sao paulo";
+        QTest::newRow("sharp s") << "Straße"
+                                 << "strasse";
+        QTest::newRow("ligature") << "ﬁnland"
+                                  << "finland";
+        QTest::newRow("right to left kept") << "\u05e9\u05dc\u05d5\u05dd"
+                                            << "\u05e9\u05dc\u05d5\u05dd";
+        QTest::newRow("emoji kept") << "\U0001F1E9\U0001F1EA x"
+                                    << "\U0001F1E9\U0001F1EA x";
     }
 
     void folding()
@@ -145,7 +151,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("names");
         const QStringList all = {"Frankfurt", "Zürich", "Amsterdam", "São Paulo", "Berlin", "Tokyo"};
-        QTest::newRow("empty shows all") << "" << QStringList {"Zürich", "Amsterdam", "Frankfurt", "São Paulo", "Berlin", "Tokyo"};
+        QTest::newRow("empty shows all") << "" << QStringList {"Zürich",    "Amsterdam", "Frankfurt",
+                                                               "São Paulo", "Berlin",    "Tokyo"};
         QTest::newRow("name without accent") << "zurich" << QStringList {"Zürich"};
         QTest::newRow("name with accent, typed plain") << "sao" << QStringList {"São Paulo"};
         QTest::newRow("accent typed, case differs") << "ZÜR" << QStringList {"Zürich"};
@@ -204,9 +211,10 @@ private slots:
             << 0 << QStringList {"São Paulo", "Frankfurt", "Berlin", "Tokyo", "Amsterdam", "Zürich"}
             << QStringList {"Zürich", "Amsterdam", "Tokyo", "Frankfurt", "Berlin", "São Paulo"};
         // No answer (999ms) and no measurement stay last both ways.
-        QTest::newRow("round-trip time")
-            << 2 << QStringList {"Frankfurt", "Zürich", "Berlin", "Amsterdam", "São Paulo", "Tokyo"}
-            << QStringList {"Amsterdam", "Berlin", "Zürich", "Frankfurt", "São Paulo", "Tokyo"};
+        QTest::newRow("round-trip time") << 2 << QStringList {"Frankfurt", "Zürich",    "Berlin",
+                                                              "Amsterdam", "São Paulo", "Tokyo"}
+                                         << QStringList {"Amsterdam", "Berlin",    "Zürich",
+                                                         "Frankfurt", "São Paulo", "Tokyo"};
     }
 
     void headersSortAndReverse()
@@ -326,7 +334,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x'));
-        QTest::newRow("right to left") << QStringLiteral("\u202e\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627");
+        QTest::newRow("right to left") << QStringLiteral(
+            "\u202e\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627");
         QTest::newRow("emoji") << QStringLiteral("\U0001F1E9\U0001F1EA\U0001F600\u200d\U0001F4BB");
         QTest::newRow("lone surrogate") << QString(QChar(0xd800));
         QTest::newRow("combining marks only") << QString(50, QChar(0x0301));

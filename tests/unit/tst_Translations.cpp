@@ -60,11 +60,20 @@ private slots:
         QTest::addColumn<QString>("translation");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("unfinished") << "Verbinden mit %1" << "unfinished" << "unfinished: Ctx \"Connect to %1\"";
-        QTest::newRow("vanished") << "Verbinden mit %1" << "vanished" << "vanished: Ctx \"Connect to %1\"";
-        QTest::newRow("empty") << "" << "" << "empty: Ctx \"Connect to %1\"";
-        QTest::newRow("marker lost") << "Verbinden" << "" << "markers differ: Ctx \"Connect to %1\" -> \"Verbinden\"";
-        QTest::newRow("line break added") << "Verbinden\nmit %1" << ""
+        QTest::newRow("unfinished") << "Verbinden mit %1"
+                                    << "unfinished"
+                                    << "unfinished: Ctx \"Connect to %1\"";
+        QTest::newRow("vanished") << "Verbinden mit %1"
+                                  << "vanished"
+                                  << "vanished: Ctx \"Connect to %1\"";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "empty: Ctx \"Connect to %1\"";
+        QTest::newRow("marker lost") << "Verbinden"
+                                     << ""
+                                     << "markers differ: Ctx \"Connect to %1\" -> \"Verbinden\"";
+        QTest::newRow("line break added") << "Verbinden\nmit %1"
+                                          << ""
                                           << "line breaks differ: Ctx \"Connect to %1\" -> \"Verbinden\nmit %1\"";
     }
 

@@ -5,10 +5,10 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
