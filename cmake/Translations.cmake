@@ -44,6 +44,7 @@ add_custom_command(OUTPUT ${_qrcCpp}
 set_source_files_properties(${_qrcCpp} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
 # Linked like the other resources: its object registers the files itself.
 add_library(velmora_translations OBJECT ${_qrcCpp})
+set_target_properties(velmora_translations PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_link_libraries(velmora_translations PRIVATE Qt5::Core)
 target_sources(velmora_core INTERFACE $<TARGET_OBJECTS:velmora_translations>)
 
