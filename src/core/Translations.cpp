@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -56,17 +55,30 @@ QStringList languages()
 QString install(const QLocale &locale)
 {
     uninstall();
+    // The user's languages in order of preference; English, the texts'
+    // own language, ends the search like any language the client has.
+    QString file;
+    const QStringList shipped = languages();
+    for (const QString &uiLanguage : locale.uiLanguages()) {
+        const QString language = uiLanguage.section(QLatin1Char('-'), 0, 0).toLower();
+        if (language == QLatin1String("en") || language == QLatin1String("c"))
+            break;
+        if (shipped.contains(language)) {
+            file = QStringLiteral("velmora_") + language;
+            break;
+        }
+    }
+    if (file.isEmpty())
+        return QStringLiteral("en");
     auto *translator = new QTranslator(QCoreApplication::instance());
-    // Tries each of the user's languages in order, e.g. "de-AT", then "de".
-    if (!translator->load(locale, QStringLiteral("velmora"), QStringLiteral("_"), QLatin1String(resourceFolder))) {
+    if (!translator->load(file, QLatin1String(resourceFolder))) {
         delete translator;
         return QStringLiteral("en");
     }
     QCoreApplication::installTranslator(translator);
     clientTranslator() = translator;
 
-    // ":/translations/velmora_de.qm" gives "de".
-    const QString language = QFileInfo(translator->filePath()).completeBaseName().section(QLatin1Char('_'), 1);
+    const QString language = file.mid(int(qstrlen("velmora_")));
     auto *qt = new QTranslator(QCoreApplication::instance());
     if (loadQtCatalogue(qt, language)) {
         QCoreApplication::installTranslator(qt);

@@ -278,38 +278,45 @@ void MainDialogWindow::fillServerTable()
     fillingServerTable = true;
     const int currentColumn = qMax(table->currentColumn(), 1);
     table->setUpdatesEnabled(false);
-    // Emptied first: an item replaced in place is looked up among all the
-    // table's cells to be removed, which made every refill quadratic.
-    table->setRowCount(0);
+    // The rows' items are reused and only their data changes: replacing an
+    // item looks it up among all the table's cells (a quadratic refill),
+    // and removing rows would leave screen readers holding dead cells.
     table->setRowCount(rows.size());
+    auto cell = [table](int row, int column) {
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem();
+            table->setItem(row, column, item);
+        }
+        return item;
+    };
     int selectedRow = -1;
     for (int row = 0; row < rows.size(); ++row) {
         const int index = rows.at(row);
         const ServerEntry &entry = servers.at(index);
 
-        auto *flagItem = new QTableWidgetItem();
+        QTableWidgetItem *flagItem = cell(row, 0);
         flagItem->setData(Qt::DecorationRole, index < serverTableFlags.size() ? serverTableFlags.at(index) : QPixmap());
 
-        auto *nameItem = new QTableWidgetItem(entry.name);
+        QTableWidgetItem *nameItem = cell(row, 1);
+        nameItem->setText(entry.name);
         nameItem->setForeground(Qt::black);
         nameItem->setTextAlignment(Qt::AlignVCenter);
         nameItem->setData(Qt::UserRole, index);
 
-        auto *pingItem = new QTableWidgetItem(entry.ping);
+        QTableWidgetItem *pingItem = cell(row, 2);
+        pingItem->setText(entry.ping);
         pingItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         pingItem->setForeground(MainWindowRules::tablePingColour(MainWindowRules::pingValue(entry.ping)));
 
         const bool favourite = favouriteHosts.contains(entry.hostname);
-        auto *starItem = new QTableWidgetItem(favourite ? QString(QChar(0x2605)) : QString(QChar(0x2606)));
+        QTableWidgetItem *starItem = cell(row, 3);
+        starItem->setText(favourite ? QString(QChar(0x2605)) : QString(QChar(0x2606)));
         starItem->setTextAlignment(Qt::AlignCenter);
         starItem->setFont(starFont);
         starItem->setForeground(favourite ? QColor(232, 160, 0) : QColor(150, 150, 150));
         starItem->setToolTip(favourite ? tr("Remove from favourites") : tr("Add to favourites"));
 
-        table->setItem(row, 0, flagItem);
-        table->setItem(row, 1, nameItem);
-        table->setItem(row, 2, pingItem);
-        table->setItem(row, 3, starItem);
         if (!selectedServerHost.isEmpty() && entry.hostname == selectedServerHost)
             selectedRow = row;
     }

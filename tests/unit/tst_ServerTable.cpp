@@ -2,6 +2,7 @@
 // screen-reader names, and hostile search texts.
 #include "MainDialogWindow.h"
 #include "ServerTableRules.h"
+#include "SettingsStore.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -284,6 +285,22 @@ private slots:
         Window back = openWindow(QStringLiteral("alice@x.test"));
         QCOMPARE(shownNames(back.table).first(), QStringLiteral("Tokyo"));
         QCOMPARE(back.table->item(rowOf(back.table, QStringLiteral("Berlin")), 3)->text(), QString(QChar(0x2606)));
+    }
+
+    // Account names that QSettings would read as groups or drop keep their
+    // own favourites.
+    void favouritesStoredPerAccountName()
+    {
+        const QString org = QCoreApplication::organizationName();
+        const QString app = QCoreApplication::applicationName();
+        const QStringList accounts = {"a/b", "a", "a\\b", "", "\u00fcser@x.test", "none"};
+        for (int i = 0; i < accounts.size(); ++i)
+            writeFavouriteServers(accounts.at(i), {QStringLiteral("h%1").arg(i)}, org, app);
+        for (int i = 0; i < accounts.size(); ++i)
+            QCOMPARE(readFavouriteServers(accounts.at(i), org, app), QStringList {QStringLiteral("h%1").arg(i)});
+        writeFavouriteServers(QStringLiteral("a/b"), {}, org, app);
+        QVERIFY(readFavouriteServers(QStringLiteral("a/b"), org, app).isEmpty());
+        QCOMPARE(readFavouriteServers(QStringLiteral("a"), org, app), QStringList {QStringLiteral("h1")});
     }
 
     void spaceTogglesAndStarSaysItsState()
