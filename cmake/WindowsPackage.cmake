@@ -22,6 +22,9 @@ install(FILES ${_qtPlugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
 install(FILES ${_qtPlugins}/imageformats/qgif.dll ${_qtPlugins}/imageformats/qico.dll
     ${_qtPlugins}/imageformats/qjpeg.dll DESTINATION imageformats)
 install(FILES ${_qtPlugins}/bearer/qgenericbearer.dll DESTINATION bearer)
+# Qt's own texts (standard buttons, menus) in the client's languages.
+get_property(_qtQmFiles GLOBAL PROPERTY VELMORA_QT_QM_FILES)
+install(FILES ${_qtQmFiles} DESTINATION translations)
 install(DIRECTORY DESTINATION openvpn)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/OPENVPN.txt DESTINATION .)
 

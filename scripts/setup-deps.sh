@@ -4,7 +4,7 @@
 set -eu
 
 packages="cmake g++ make ninja-build pkg-config
-qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5svg5-dev qttools5-dev-tools
+qtbase5-dev qtbase5-dev-tools libqt5charts5-dev libqt5svg5-dev qttools5-dev-tools qttools5-dev qttranslations5-l10n
 libcpp-httplib-dev libssl-dev openssl curl ca-certificates
 openvpn iputils-ping iproute2 procps psmisc libcap2-bin
 nftables dnsmasq-base iperf3 tcpdump

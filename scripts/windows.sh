@@ -31,7 +31,8 @@ stage() { say "$1 ($(($(date +%s) - start)) s)"; }
 
 # ---------------------------------------------------------------- packages
 packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine nsis
-fonts-dejavu-core cmake ninja-build openssl xvfb xauth x11-utils imagemagick unzip iproute2"
+fonts-dejavu-core cmake ninja-build openssl xvfb xauth x11-utils imagemagick unzip iproute2
+qttools5-dev-tools qttranslations5-l10n"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -115,6 +116,7 @@ stage "tests passed"
 zip=$(ls "$build"/packages/velmora-*-win64.zip)
 installer=$build/packages/velmora_installer.exe
 [ -f "$installer" ] || fail "no installer made"
+unzip -l "$zip" | grep -q "translations/qtbase_de.qm" || fail "Qt's translations are missing from the zip"
 say "zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
 say "installer: $installer ($(du -k "$installer" | cut -f1) KiB)"
 

@@ -76,11 +76,11 @@ void AppCore::vpnStarted()
     vpnConnecting = false;
     showTrayState();
     const QString title = mainWindow->getCurrentServerTitle();
-    startAction->setText(TrayText::menuEntry(QStringLiteral("Connected to ") + title));
+    startAction->setText(TrayText::menuEntry(tr("Connected to %1").arg(title)));
     startAction->setEnabled(false);
-    stopAction->setText(QStringLiteral("Stop"));
+    stopAction->setText(tr("Stop"));
     stopAction->setEnabled(true);
-    showBalloon(QStringLiteral("Connected to ") + title);
+    showBalloon(tr("Connected to %1").arg(title));
 }
 
 QString AppCore::trayToolTip()
@@ -136,12 +136,12 @@ void AppCore::vpnStoped()
     vpnBeingRestored = false;
     showTrayState();
     const QString title = mainWindow->getCurrentServerTitle();
-    startAction->setText(QStringLiteral("Start"));
+    startAction->setText(tr("Start"));
     startAction->setEnabled(true);
     stopAction->setText(TrayText::menuEntry(title));
     stopAction->setEnabled(false);
     if (sessionEnded)
-        showBalloon(QStringLiteral("Disconnected"));
+        showBalloon(tr("Disconnected"));
 }
 
 void AppCore::currentServerChoosed()
@@ -149,7 +149,7 @@ void AppCore::currentServerChoosed()
     vpnConnected = false;
     serverChosen = true;
     const QString title = mainWindow->getCurrentServerTitle();
-    startAction->setText(QStringLiteral("Start"));
+    startAction->setText(tr("Start"));
     startAction->setEnabled(true);
     stopAction->setText(TrayText::menuEntry(title));
     stopAction->setEnabled(false);

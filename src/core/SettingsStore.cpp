@@ -251,3 +251,53 @@ bool readLeaveWithoutAsking(const QString &organisation, const QString &applicat
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
     return settings.value(QStringLiteral("mainwindow/leavewithoutasking"), false).toBool();
 }
+
+namespace {
+// An account name may hold '/' or '\', which QSettings reads as groups.
+QString accountKey(const QString &account)
+{
+    // Not a hexadecimal number, so no account name can clash with it.
+    if (account.isEmpty())
+        return QStringLiteral("none");
+    return QString::fromLatin1(account.toUtf8().toHex());
+}
+} // namespace
+
+QStringList readFavouriteServers(const QString &account, const QString &organisation, const QString &application)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    settings.beginGroup(QStringLiteral("favourites"));
+    return settings.value(accountKey(account)).toStringList();
+}
+
+void writeFavouriteServers(const QString &account, const QStringList &hosts, const QString &organisation,
+                           const QString &application)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    settings.beginGroup(QStringLiteral("favourites"));
+    if (hosts.isEmpty())
+        settings.remove(accountKey(account));
+    else
+        settings.setValue(accountKey(account), hosts);
+    settings.endGroup();
+    writeOwnerOnly(settings);
+}
+
+void readServerSort(int *column, bool *descending, const QString &organisation, const QString &application)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    settings.beginGroup(QStringLiteral("mainwindow"));
+    const int stored = settings.value(QStringLiteral("serversort"), 0).toInt();
+    *column = stored >= 0 && stored <= 3 ? stored : 0;
+    *descending = settings.value(QStringLiteral("serversortdescending"), false).toBool();
+}
+
+void writeServerSort(int column, bool descending, const QString &organisation, const QString &application)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    settings.beginGroup(QStringLiteral("mainwindow"));
+    settings.setValue(QStringLiteral("serversort"), column);
+    settings.setValue(QStringLiteral("serversortdescending"), descending);
+    settings.endGroup();
+    writeOwnerOnly(settings);
+}

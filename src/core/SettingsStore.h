@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // What the client remembers between runs: the login group, the main
@@ -41,3 +42,13 @@ QString settingsFolderName(const QString &corpTitle);
 // Light obfuscation of the stored password (not encryption). Its own inverse
 // for texts up to U+00FF; characters above that become U+0000.
 QString scramblePassword(const QString &text);
+
+// The hosts an account marked as favourites in the server table, kept per
+// account (by its sign-in name) so each sees only its own.
+QStringList readFavouriteServers(const QString &account, const QString &organisation, const QString &application);
+void writeFavouriteServers(const QString &account, const QStringList &hosts, const QString &organisation,
+                           const QString &application);
+
+// The server table's sort column (0 = the service's order) and direction.
+void readServerSort(int *column, bool *descending, const QString &organisation, const QString &application);
+void writeServerSort(int column, bool descending, const QString &organisation, const QString &application);

@@ -2,9 +2,21 @@
 #include "ClientFront.h"
 #include "HighDpi.h"
 #include "RunGuard.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLocale>
+
+namespace {
+// Runs while the application object is being made, before any window
+// exists: every form then comes up in the user's language.
+void installSystemTranslations()
+{
+    Translations::install(QLocale::system());
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(installSystemTranslations)
 
 int main(int argc, char *argv[])
 {

@@ -84,6 +84,7 @@ MainDialogWindow::MainDialogWindow(QWidget *parent)
     ui->verticalLayout_6->insertWidget(ui->verticalLayout_6->indexOf(ui->labelStatusDisconected) + 1,
                                        labelInternetBlocked);
     connect(labelInternetBlocked, &QLabel::linkActivated, this, &MainDialogWindow::liftBlockRequested);
+    setUpServerTable();
 }
 
 MainDialogWindow::~MainDialogWindow()
@@ -111,6 +112,7 @@ void MainDialogWindow::setupWindow(const StartupData &startupData, const LoginDa
     lastServer = lastServerHost;
 
     initWindow();
+    loadServerTableSettings();
     fillAboutPage();
     resetCurrentServerPanel();
 
@@ -141,13 +143,17 @@ void MainDialogWindow::initWindow()
 
     QTableWidget *table = ui->tableWidgetAllServers;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setColumnCount(3);
-    table->horizontalHeader()->hide();
+    table->setColumnCount(4);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(48);
     // Names get the room; the flag and the ping keep what they need.
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Fixed widths (set with the rows): measuring thousands of rows on
+    // every keystroke of the search would make typing stutter.
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
+    table->horizontalHeader()->setStretchLastSection(false);
     table->setStyleSheet(QStringLiteral("QTableWidget::item{border-bottom: 1px dotted black;}"
                                         "QTableWidget::item:selected{background-color: #eaf3f6;color: "
                                         "black;border-bottom: 1px dotted black;}"));

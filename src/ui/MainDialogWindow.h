@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMap>
+#include <QSet>
 #include <QVector>
 
 #include <functional>
@@ -131,6 +132,13 @@ private:
     void showConnecting(bool connecting);
     // The round button and the clock while a lost tunnel is restored.
     void showRestoring(bool restoring);
+    // Search, order and favourites of the server table (MainDialogWindowServers.cpp).
+    void setUpServerTable();
+    void loadServerTableSettings();
+    void fillServerTable();
+    void toggleFavourite(int row);
+    int serverIndexAtRow(int row) const;
+    void focusServerSearch();
 
     Ui::MainDialogWindow *ui;
 
@@ -146,6 +154,16 @@ private:
     QListWidgetItem *menuItemLogOut;
 
     QVector<ServerEntry> servers;
+    // Per server: the folded text a search looks in, and the flag as the table shows it.
+    QStringList serverSearchKeys;
+    QVector<QPixmap> serverTableFlags;
+    QSet<QString> favouriteHosts;
+    int serverSortColumn = 0;
+    bool serverSortDescending = false;
+    // The host of the row the user last put the cursor on, kept through filtering.
+    QString selectedServerHost;
+    bool fillingServerTable = false;
+    qint64 lastStarToggleMs = 0;
     ServerEntry currentServer;
 
     QtCharts::QChart *chart;

@@ -106,14 +106,29 @@ void MainDialogWindow::nameServerRows()
 {
     // One text per row, so a screen reader can say the whole server at once.
     QTableWidget *table = ui->tableWidgetAllServers;
-    for (int row = 0; row < servers.size() && row < table->rowCount(); ++row) {
-        const ServerEntry &entry = servers.at(row);
+    const QString favouriteText = tr("%1, favourite");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const int index = serverIndexAtRow(row);
+        if (index < 0)
+            continue;
+        const ServerEntry &entry = servers.at(index);
         const QString text = tr("%1, %2, %3, round-trip time %4")
                                  .arg(entry.country, entry.name, entry.hostname,
                                       entry.ping == QLatin1String("999ms") ? tr("no answer") : entry.ping);
+        const bool favourite = favouriteHosts.contains(entry.hostname);
         for (int column = 0; column < table->columnCount(); ++column) {
-            if (QTableWidgetItem *item = table->item(row, column))
-                item->setData(Qt::AccessibleTextRole, text);
+            QTableWidgetItem *item = table->item(row, column);
+            if (!item)
+                continue;
+            if (column == 3) {
+                // The star says its state, and how to change it.
+                item->setData(Qt::AccessibleTextRole,
+                              favourite ? tr("%1: favourite").arg(entry.name)
+                                        : tr("%1: not a favourite").arg(entry.name));
+                item->setData(Qt::AccessibleDescriptionRole, tr("Press Space to add or remove the favourite"));
+            } else {
+                item->setData(Qt::AccessibleTextRole, favourite ? favouriteText.arg(text) : text);
+            }
         }
         if (QTableWidgetItem *ping = table->item(row, 2))
             ping->setToolTip(pingExplanation());

@@ -1,13 +1,19 @@
 // Servers page: the table, the current server panel, connect and disconnect.
 #include "MainDialogWindow.h"
 #include "MainWindowRules.h"
+#include "ServerTableRules.h"
 #include "SessionEnd.h"
+#include "SettingsStore.h"
 #include "ui_MainDialogWindow.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -39,7 +45,8 @@ void MainDialogWindow::setServerList(const ServerList &list)
         entry.crt = record.value(QStringLiteral("crt"));
         entry.image = record.value(QStringLiteral("image"));
     }
-    ui->tableWidgetAllServers->setRowCount(servers.size());
+    // The rows are made once the round-trip times and flags are in.
+    ui->tableWidgetAllServers->setRowCount(0);
 }
 
 void MainDialogWindow::setServerPings(const QMap<QString, QString> &pings)
@@ -66,29 +73,17 @@ QString MainDialogWindow::getCurrentServerOvpn() const
 
 void MainDialogWindow::processServerList()
 {
-    QTableWidget *table = ui->tableWidgetAllServers;
     QStringList pings;
     pings.reserve(servers.size());
+    serverSearchKeys.clear();
+    serverSearchKeys.reserve(servers.size());
+    serverTableFlags.resize(servers.size());
     for (int i = 0; i < servers.size(); ++i) {
         const ServerEntry &entry = servers.at(i);
         pings.append(entry.ping);
-
-        auto *flagItem = new QTableWidgetItem();
-        flagItem->setData(Qt::DecorationRole, flagForDisplay(entry.flag));
-
-        auto *nameItem = new QTableWidgetItem(entry.name);
-        nameItem->setForeground(Qt::black);
-        nameItem->setTextAlignment(Qt::AlignVCenter);
-
-        auto *pingItem = new QTableWidgetItem(entry.ping);
-        pingItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        pingItem->setForeground(MainWindowRules::tablePingColour(MainWindowRules::pingValue(entry.ping)));
-
-        table->setItem(i, 0, flagItem);
-        table->setItem(i, 1, nameItem);
-        table->setItem(i, 2, pingItem);
+        serverSearchKeys.append(ServerTableRules::searchKey(entry));
+        serverTableFlags[i] = flagForDisplay(entry.flag);
     }
-    nameServerRows();
 
     bool chosen = false;
     if (lastServer.isEmpty()) {
@@ -125,8 +120,230 @@ void MainDialogWindow::processServerList()
         currentServer = ServerEntry();
         resetCurrentServerPanel();
     }
+    fillServerTable();
 
     ui->stackedWidgetMainWindow->setCurrentIndex(2);
+}
+
+void MainDialogWindow::setUpServerTable()
+{
+    QTableWidget *table = ui->tableWidgetAllServers;
+    QLineEdit *search = ui->lineEditServerSearch;
+    search->setAccessibleName(tr("Search servers"));
+    search->setAccessibleDescription(tr("Shows only the servers whose name, country or host contains the text"));
+    connect(search, &QLineEdit::textChanged, this, [this] { fillServerTable(); });
+
+    // Escape empties the field; on an empty field it closes the window as
+    // everywhere else.
+    auto *clear = new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, this, [this] {
+        if (ui->lineEditServerSearch->text().isEmpty())
+            reject();
+        else
+            ui->lineEditServerSearch->clear();
+    });
+    // The field types '/' itself; anywhere else in the window it is a way in.
+    for (const QKeySequence &key : {QKeySequence(QKeySequence::Find), QKeySequence(Qt::Key_Slash)}) {
+        auto *find = new QShortcut(key, this);
+        connect(find, &QShortcut::activated, this, &MainDialogWindow::focusServerSearch);
+    }
+    // Down from the field goes on into the rows.
+    auto *down = new QShortcut(QKeySequence(Qt::Key_Down), search, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(down, &QShortcut::activated, table, [table] {
+        if (table->rowCount() == 0)
+            return;
+        table->setFocus(Qt::TabFocusReason);
+        if (table->currentRow() < 0)
+            table->setCurrentCell(0, 1);
+    });
+
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setStyleSheet(QStringLiteral("QHeaderView{border-image: none; background: transparent;}"
+                                         "QHeaderView::section{border-image: none; background: transparent;"
+                                         "border: none; border-bottom: 1px solid rgb(170, 200, 210);"
+                                         "padding: 4px; color: rgb(60, 60, 60);}"));
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        // The flag column sorts by country, the star column not at all.
+        static const int keyOfColumn[] = {int(ServerTableRules::SortKey::Country), int(ServerTableRules::SortKey::Name),
+                                          int(ServerTableRules::SortKey::RoundTrip), 0};
+        if (column < 0 || column > 3 || keyOfColumn[column] == 0)
+            return;
+        const int key = keyOfColumn[column];
+        serverSortDescending = serverSortColumn == key ? !serverSortDescending : false;
+        serverSortColumn = key;
+        writeServerSort(serverSortColumn, serverSortDescending, QCoreApplication::organizationName(),
+                        QCoreApplication::applicationName());
+        fillServerTable();
+    });
+
+    connect(table, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column != 3)
+            return;
+        // The second click of a double click lands on whatever row moved
+        // under the pointer; one toggle per double click.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - lastStarToggleMs < QApplication::doubleClickInterval())
+            return;
+        lastStarToggleMs = now;
+        toggleFavourite(row);
+    });
+    auto *star = new QShortcut(QKeySequence(Qt::Key_Space), table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(star, &QShortcut::activated, this, [this] {
+        if (ui->tableWidgetAllServers->currentRow() >= 0)
+            toggleFavourite(ui->tableWidgetAllServers->currentRow());
+    });
+    connect(table, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (fillingServerTable)
+            return;
+        const int index = serverIndexAtRow(row);
+        if (index >= 0)
+            selectedServerHost = servers.at(index).hostname;
+    });
+}
+
+void MainDialogWindow::loadServerTableSettings()
+{
+    const QString org = QCoreApplication::organizationName();
+    const QString app = QCoreApplication::applicationName();
+    readServerSort(&serverSortColumn, &serverSortDescending, org, app);
+    // The window sets the column count on each sign-in, which drops the titles.
+    QTableWidget *table = ui->tableWidgetAllServers;
+    table->setHorizontalHeaderLabels({tr("Country"), tr("Server"), tr("Ping"), QString()});
+    if (QTableWidgetItem *starHeader = table->horizontalHeaderItem(3)) {
+        starHeader->setToolTip(tr("Favourites"));
+        starHeader->setData(Qt::AccessibleTextRole, tr("Favourites"));
+    }
+    const QStringList hosts = readFavouriteServers(loginInfo.value(QStringLiteral("account")), org, app);
+    favouriteHosts = QSet<QString>(hosts.begin(), hosts.end());
+    selectedServerHost.clear();
+    ui->lineEditServerSearch->clear();
+}
+
+void MainDialogWindow::focusServerSearch()
+{
+    if (ui->stackedWidgetMainWindow->currentIndex() != 2)
+        return;
+    if (ui->stackedWidgetMainFrame->currentIndex() != 0)
+        ui->listWidgetMenuItems->setCurrentRow(0);
+    ui->tabWidgetServers->setCurrentWidget(ui->tabAllServers);
+    ui->lineEditServerSearch->setFocus(Qt::ShortcutFocusReason);
+    ui->lineEditServerSearch->selectAll();
+}
+
+int MainDialogWindow::serverIndexAtRow(int row) const
+{
+    const QTableWidgetItem *item = ui->tableWidgetAllServers->item(row, 1);
+    if (!item)
+        return -1;
+    const int index = item->data(Qt::UserRole).toInt();
+    return index >= 0 && index < servers.size() ? index : -1;
+}
+
+void MainDialogWindow::toggleFavourite(int row)
+{
+    const int index = serverIndexAtRow(row);
+    if (index < 0)
+        return;
+    const QString host = servers.at(index).hostname;
+    if (!favouriteHosts.remove(host))
+        favouriteHosts.insert(host);
+    QStringList hosts = favouriteHosts.values();
+    hosts.sort();
+    writeFavouriteServers(loginInfo.value(QStringLiteral("account")), hosts, QCoreApplication::organizationName(),
+                          QCoreApplication::applicationName());
+    // The row moves with its star; the cursor follows it.
+    selectedServerHost = host;
+    fillServerTable();
+}
+
+void MainDialogWindow::fillServerTable()
+{
+    QTableWidget *table = ui->tableWidgetAllServers;
+    const QVector<int> rows = ServerTableRules::rowOrder(
+        servers, serverSearchKeys, favouriteHosts, ServerTableRules::SortKey(serverSortColumn), serverSortDescending,
+        ServerTableRules::foldForSearch(ui->lineEditServerSearch->text()));
+
+    static const int columnOfKey[] = {-1, 1, 0, 2};
+    table->horizontalHeader()->setSortIndicatorShown(serverSortColumn != 0);
+    table->horizontalHeader()->setSortIndicator(columnOfKey[serverSortColumn],
+                                                serverSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+
+    QFont starFont = table->font();
+    starFont.setPointSizeF(starFont.pointSizeF() * 1.6);
+    // Room for the flag, the longest round-trip text and the star, and for
+    // each title with its sort arrow.
+    QHeaderView *header = table->horizontalHeader();
+    const QFontMetrics cells(table->font());
+    const QFontMetrics titles(header->font());
+    const int arrow = 28;
+    header->resizeSection(0,
+                          qMax(48 + 16,
+                               titles.horizontalAdvance(
+                                   table->horizontalHeaderItem(0) ? table->horizontalHeaderItem(0)->text() : QString())
+                                   + arrow));
+    header->resizeSection(2,
+                          qMax(cells.horizontalAdvance(QStringLiteral("9999ms")) + 16,
+                               titles.horizontalAdvance(
+                                   table->horizontalHeaderItem(2) ? table->horizontalHeaderItem(2)->text() : QString())
+                                   + arrow));
+    header->resizeSection(3, QFontMetrics(starFont).horizontalAdvance(QChar(0x2605)) + 20);
+    fillingServerTable = true;
+    const int currentColumn = qMax(table->currentColumn(), 1);
+    table->setUpdatesEnabled(false);
+    // The rows' items are reused and only their data changes: replacing an
+    // item looks it up among all the table's cells (a quadratic refill),
+    // and removing rows would leave screen readers holding dead cells.
+    table->setRowCount(rows.size());
+    auto cell = [table](int row, int column) {
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem();
+            table->setItem(row, column, item);
+        }
+        return item;
+    };
+    int selectedRow = -1;
+    for (int row = 0; row < rows.size(); ++row) {
+        const int index = rows.at(row);
+        const ServerEntry &entry = servers.at(index);
+
+        QTableWidgetItem *flagItem = cell(row, 0);
+        flagItem->setData(Qt::DecorationRole, index < serverTableFlags.size() ? serverTableFlags.at(index) : QPixmap());
+
+        QTableWidgetItem *nameItem = cell(row, 1);
+        nameItem->setText(entry.name);
+        nameItem->setForeground(Qt::black);
+        nameItem->setTextAlignment(Qt::AlignVCenter);
+        nameItem->setData(Qt::UserRole, index);
+
+        QTableWidgetItem *pingItem = cell(row, 2);
+        pingItem->setText(entry.ping);
+        pingItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        pingItem->setForeground(MainWindowRules::tablePingColour(MainWindowRules::pingValue(entry.ping)));
+
+        const bool favourite = favouriteHosts.contains(entry.hostname);
+        QTableWidgetItem *starItem = cell(row, 3);
+        starItem->setText(favourite ? QString(QChar(0x2605)) : QString(QChar(0x2606)));
+        starItem->setTextAlignment(Qt::AlignCenter);
+        starItem->setFont(starFont);
+        starItem->setForeground(favourite ? QColor(232, 160, 0) : QColor(150, 150, 150));
+        starItem->setToolTip(favourite ? tr("Remove from favourites") : tr("Add to favourites"));
+
+        if (!selectedServerHost.isEmpty() && entry.hostname == selectedServerHost)
+            selectedRow = row;
+    }
+    nameServerRows();
+    if (selectedRow >= 0) {
+        table->setCurrentCell(selectedRow, currentColumn);
+        table->scrollToItem(table->item(selectedRow, 1));
+    } else {
+        table->setCurrentCell(-1, -1);
+    }
+    table->setUpdatesEnabled(true);
+    fillingServerTable = false;
 }
 
 void MainDialogWindow::resetCurrentServerPanel()
@@ -152,9 +369,10 @@ void MainDialogWindow::updateCurrentServer()
 void MainDialogWindow::on_tableWidgetAllServers_cellDoubleClicked(int row, int column)
 {
     Q_UNUSED(column)
-    if (row < 0 || row >= servers.size())
+    const int index = serverIndexAtRow(row);
+    if (index < 0)
         return;
-    currentServer = servers.at(row);
+    currentServer = servers.at(index);
     updateCurrentServer();
     // Another server means a new session; the user connects again.
     emit tryToDisconect();

@@ -103,9 +103,8 @@ void NewUpdateDialogWindow::setVersion(const QString &version)
     const QString product = QLatin1String(productName);
     ui->stackedWidgetUpdateWindow->setCurrentIndex(0);
     setWindowTitle(tr("Version %1 aviable!").arg(version));
-    ui->labelUpdateMessage->setText(
-        QStringLiteral("%1 %2 is now aviable. Press OK to download it.").arg(product, version));
-    ui->labelDownloadingMessage->setText(QStringLiteral("Downloading %1 %2 installer...").arg(product, version));
+    ui->labelUpdateMessage->setText(tr("%1 %2 is now aviable. Press OK to download it.").arg(product, version));
+    ui->labelDownloadingMessage->setText(tr("Downloading %1 %2 installer...").arg(product, version));
 }
 
 void NewUpdateDialogWindow::setDownloadUrl(const QString &url)

@@ -14,7 +14,7 @@ StartupWindow::StartupWindow(QWidget *parent)
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowIcon(QIcon(QStringLiteral(":/resources/common/images/logo_update@2x.png")));
-    setWindowTitle(QStringLiteral("VPNCLIENT"));
+    setWindowTitle(tr("VPNCLIENT"));
 
     // The login window registers the same file; a second registration is harmless.
     QFontDatabase::addApplicationFont(QStringLiteral(":/resources/common/fonts/Quicksand-Regular.ttf"));

@@ -2,3 +2,4 @@ velmora_add_test(tst_MainWindowRules SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_MainW
 velmora_add_test(tst_MainDialogWindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_MainDialogWindow.cpp LABELS gui)
 velmora_add_test(tst_MainDialogWindowForm SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_MainDialogWindowForm.cpp LABELS gui)
 velmora_add_test(tst_SessionEnd SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_SessionEnd.cpp LABELS unit)
+velmora_add_test(tst_ServerTable SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ServerTable.cpp LABELS gui)

@@ -1,6 +1,9 @@
-// At twice the scale every one-line label still shows its whole text.
+// At twice the scale every one-line label still shows its whole text, in
+// English and in every shipped language.
+#include "Translations.h"
 #include "WindowStates.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
@@ -43,7 +46,19 @@ QStringList cutLabels(QWidget *window)
 {
     QStringList cut;
     for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (!label->isVisible() || !isOneLine(label))
+        if (!label->isVisible())
+            continue;
+        // A wrapped text needs the height of all its lines.
+        if (label->wordWrap() && !label->text().isEmpty()) {
+            const int neededHeight = label->heightForWidth(label->width());
+            if (neededHeight > label->height())
+                cut << QStringLiteral("%1 \"%2\": needs %3 high, has %4")
+                           .arg(label->objectName(), label->text())
+                           .arg(neededHeight)
+                           .arg(label->height());
+            continue;
+        }
+        if (!isOneLine(label))
             continue;
         const int needed = neededWidth(label);
         const int has = availableWidth(label);
@@ -52,6 +67,14 @@ QStringList cutLabels(QWidget *window)
                        .arg(label->objectName(), label->text())
                        .arg(needed)
                        .arg(has);
+    }
+    // A check box's text beside its box.
+    for (QCheckBox *box : window->findChildren<QCheckBox *>()) {
+        if (box->isVisible() && !box->text().isEmpty() && box->sizeHint().width() > box->width())
+            cut << QStringLiteral("%1 \"%2\": needs %3, has %4")
+                       .arg(box->objectName(), box->text())
+                       .arg(box->sizeHint().width())
+                       .arg(box->width());
     }
     return cut;
 }
@@ -71,16 +94,26 @@ private slots:
         QCOMPARE(probe.devicePixelRatioF(), 2.0);
     }
 
+    void cleanup() { Translations::uninstall(); }
+
     void oneLineLabelsFit_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("state");
-        for (const WindowStates::State &state : WindowStates::all())
-            QTest::newRow(qPrintable(state.name)) << state.name;
+        const QStringList languages = QStringList {QStringLiteral("en")} + Translations::languages();
+        QVERIFY(languages.size() >= 3);
+        for (const QString &language : languages) {
+            for (const WindowStates::State &state : WindowStates::all())
+                QTest::newRow(qPrintable(language + QLatin1Char(':') + state.name)) << language << state.name;
+        }
     }
 
     void oneLineLabelsFit()
     {
+        QFETCH(QString, language);
         QFETCH(QString, state);
+        if (language != QLatin1String("en"))
+            QCOMPARE(Translations::install(QLocale(language)), language);
         const std::unique_ptr<QWidget> window = WindowStates::build(state);
         QVERIFY(window);
         const QStringList cut = cutLabels(window.get());

@@ -279,7 +279,8 @@ private slots:
         giveServers(window, hostNames(pings.size()), pings);
         auto *tableWidget = child<QTableWidget>(window, "tableWidgetAllServers");
         QCOMPARE(tableWidget->rowCount(), pings.size());
-        QCOMPARE(tableWidget->columnCount(), 3);
+        // Flag, name, round-trip time and the favourite star.
+        QCOMPARE(tableWidget->columnCount(), 4);
 
         for (int row = 0; row < pings.size(); ++row) {
             QTableWidgetItem *pingItem = tableWidget->item(row, 2);

@@ -153,11 +153,15 @@ private slots:
             const QString rtt = s.ping == QLatin1String("999ms") ? QStringLiteral("no answer") : s.ping;
             const QString expected
                 = QStringLiteral("%1, %2, %3, round-trip time %4").arg(s.country, s.name, s.host, rtt);
-            for (int column = 0; column < table->columnCount(); ++column) {
+            for (int column = 0; column < 3; ++column) {
                 QAccessibleInterface *cell = cells->cellAt(row, column);
                 QVERIFY(cell);
                 QCOMPARE(cell->text(QAccessible::Name), expected);
             }
+            // The star says whose it is and its state.
+            QAccessibleInterface *star = cells->cellAt(row, 3);
+            QVERIFY(star);
+            QCOMPARE(star->text(QAccessible::Name), QStringLiteral("%1: not a favourite").arg(s.name));
         }
         // What the table shows is unchanged.
         QCOMPARE(table->item(0, 1)->text(), servers.at(0).name);

@@ -3,10 +3,13 @@
 #include "Shots.h"
 
 #include <QDateTime>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
@@ -77,6 +80,25 @@ VELMORA_SHOT("mainwindow-servers-all", [](const QString &dir) {
     prepare(window, true);
     window.findChild<QTabWidget *>("tabWidgetServers")->setCurrentIndex(1);
     Shots::save(&window, dir, "mainwindow-servers-all");
+});
+
+// Searching, sorted by round-trip time, one favourite. Stores the sort and
+// the favourite in the settings (run with a scratch XDG_CONFIG_HOME).
+VELMORA_SHOT("mainwindow-servers-search", [](const QString &dir) {
+    MainDialogWindow window;
+    prepare(window, true);
+    window.findChild<QTabWidget *>("tabWidgetServers")->setCurrentIndex(1);
+    window.show();
+    auto *table = window.findChild<QTableWidget *>("tableWidgetAllServers");
+    emit table->horizontalHeader()->sectionClicked(2);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 1)->text() == QLatin1String("Tokyo")) {
+            emit table->cellClicked(row, 3);
+            break;
+        }
+    }
+    QTest::keyClicks(window.findChild<QLineEdit *>("lineEditServerSearch"), QStringLiteral("o"));
+    Shots::save(&window, dir, "mainwindow-servers-search");
 });
 
 VELMORA_SHOT("mainwindow-loading", [](const QString &dir) {

@@ -1,5 +1,6 @@
 #include "HighDpi.h"
 #include "Shots.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -46,7 +47,16 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("dir"), QStringLiteral("Output folder (default: ./screenshots)"));
     parser.addOption({QStringLiteral("only"), QStringLiteral("Run only scenes whose name contains <text>."),
                       QStringLiteral("text")});
+    parser.addOption({QStringLiteral("language"),
+                      QStringLiteral("Render in this language (e.g. de, es) instead of English."),
+                      QStringLiteral("code")});
     parser.process(app);
+    if (parser.isSet(QStringLiteral("language"))
+        && Translations::install(QLocale(parser.value(QStringLiteral("language"))))
+            != parser.value(QStringLiteral("language"))) {
+        std::fprintf(stderr, "no translation for %s\n", qPrintable(parser.value(QStringLiteral("language"))));
+        return 1;
+    }
 
     const QString dir = parser.positionalArguments().value(0, QStringLiteral("screenshots"));
     QDir().mkpath(dir);

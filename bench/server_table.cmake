@@ -1,0 +1,11 @@
+if(TARGET velmora_testsupport)
+    add_executable(server_table ${CMAKE_CURRENT_LIST_DIR}/server_table.cpp)
+    target_link_libraries(server_table PRIVATE velmora_core velmora_config_demo Qt5::Test)
+    velmora_warnings(server_table)
+endif()
+
+if(TARGET velmora_testsupport)
+    add_executable(startup_language ${CMAKE_CURRENT_LIST_DIR}/startup_language.cpp)
+    target_link_libraries(startup_language PRIVATE velmora_testsupport velmora_core velmora_config_demo Qt5::Test)
+    velmora_warnings(startup_language)
+endif()

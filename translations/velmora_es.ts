@@ -1,0 +1,500 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es" sourcelanguage="en">
+<context>
+    <name>AppCore</name>
+    <message>
+        <source>Show</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Iniciar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Error de red</translation>
+    </message>
+    <message>
+        <source>Connection error</source>
+        <translation>Error de conexión</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>Conectado a %1</translation>
+    </message>
+    <message>
+        <source>Restoring the VPN connection...</source>
+        <translation>Restableciendo la conexión VPN...</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Desconectado</translation>
+    </message>
+    <message>
+        <source>is still running...</source>
+        <translation>sigue en ejecución...</translation>
+    </message>
+</context>
+<context>
+    <name>LoginDialogWindow</name>
+    <message>
+        <source>App title</source>
+        <translation>Título de la aplicación</translation>
+    </message>
+    <message>
+        <source>SECURE INTERNET ACCESS SINCE 2019</source>
+        <translation>ACCESO SEGURO A INTERNET DESDE 2019</translation>
+    </message>
+    <message>
+        <source>Singing in...</source>
+        <translation>Iniciando sesión...</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Crear cuenta</translation>
+    </message>
+    <message>
+        <source>Or sign in</source>
+        <translation>O inicia sesión</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nombre de usuario</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Volver</translation>
+    </message>
+    <message>
+        <source>Remeber me</source>
+        <translation>Recordarme</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;a href=&quot;#forgot_your_password&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#0000ff;&quot;&gt;Forgot Your&lt;br/&gt; Password?&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;center&quot;&gt;&lt;a href=&quot;#forgot_your_password&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#0000ff;&quot;&gt;¿Olvidaste tu&lt;br/&gt; contraseña?&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Try also our mobile apps</source>
+        <translation>Prueba nuestras apps móviles</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Get the app on the App Store</source>
+        <translation>Descarga la app en el App Store</translation>
+    </message>
+    <message>
+        <source>Get the app on Google Play</source>
+        <translation>Descarga la app en Google Play</translation>
+    </message>
+</context>
+<context>
+    <name>MainDialogWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>Ventana principal</translation>
+    </message>
+    <message>
+        <source>Example: Something wrong with your account, so do something and relogin</source>
+        <translation>Ejemplo: hay un problema con tu cuenta; revísala y vuelve a iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Login again</source>
+        <translation>Volver a iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Loading metadata. Please wait...</source>
+        <translation>Cargando metadatos. Espera, por favor...</translation>
+    </message>
+    <message>
+        <source>Current server</source>
+        <translation>Servidor actual</translation>
+    </message>
+    <message>
+        <source>Please chose 
+ server first</source>
+        <translation>Elige primero 
+ un servidor</translation>
+    </message>
+    <message>
+        <source>Click this button to connect</source>
+        <translation>Pulsa este botón para conectarte</translation>
+    </message>
+    <message>
+        <source>Click this button to disconnect</source>
+        <translation>Pulsa este botón para desconectarte</translation>
+    </message>
+    <message>
+        <source>All servers</source>
+        <translation>Todos los servidores</translation>
+    </message>
+    <message>
+        <source>Search by name, country or host</source>
+        <translation>Buscar por nombre, país o host</translation>
+    </message>
+    <message>
+        <source>No active connection</source>
+        <translation>Sin conexión activa</translation>
+    </message>
+    <message>
+        <source>Hostname/Country</source>
+        <translation>Host/País</translation>
+    </message>
+    <message>
+        <source>SessionTime</source>
+        <translation>Duración de la sesión</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Recibido</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Enviado</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Run on startup</source>
+        <translation>Iniciar con el sistema</translation>
+    </message>
+    <message>
+        <source>Show tray icon</source>
+        <translation>Icono en la bandeja</translation>
+    </message>
+    <message>
+        <source>Set DNS server adresses</source>
+        <translation>Configurar servidores DNS</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>App name</source>
+        <translation>Nombre de la aplicación</translation>
+    </message>
+    <message>
+        <source>SECURE INTERNET ACCESS SINCE 2019</source>
+        <translation>ACCESO SEGURO A INTERNET DESDE 2019</translation>
+    </message>
+    <message>
+        <source>app Ver</source>
+        <translation>Versión</translation>
+    </message>
+    <message>
+        <source>Corp title</source>
+        <translation>Nombre de la empresa</translation>
+    </message>
+    <message>
+        <source>domain</source>
+        <translation>dominio</translation>
+    </message>
+    <message>
+        <source>Servers</source>
+        <translation>Servidores</translation>
+    </message>
+    <message>
+        <source>My profile</source>
+        <translation>Mi perfil</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>Log out</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+    <message>
+        <source>Application version: %1</source>
+        <translation>Versión de la aplicación: %1</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;left&quot;&gt;&lt;a href=&quot;#domain_link&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#0000ff;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p align=&quot;left&quot;&gt;&lt;a href=&quot;#domain_link&quot;&gt;&lt;span style=&quot; text-decoration: underline; color:#0000ff;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Conectar</translation>
+    </message>
+    <message>
+        <source>Connects to the current server</source>
+        <translation>Conecta con el servidor actual</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Desconectar</translation>
+    </message>
+    <message>
+        <source>Ends the VPN connection</source>
+        <translation>Termina la conexión VPN</translation>
+    </message>
+    <message>
+        <source>%1: on</source>
+        <translation>%1: activado</translation>
+    </message>
+    <message>
+        <source>%1: off</source>
+        <translation>%1: desactivado</translation>
+    </message>
+    <message>
+        <source>Press to turn it off</source>
+        <translation>Pulsa para desactivarlo</translation>
+    </message>
+    <message>
+        <source>Press to turn it on</source>
+        <translation>Pulsa para activarlo</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menú</translation>
+    </message>
+    <message>
+        <source>Traffic chart</source>
+        <translation>Gráfico de tráfico</translation>
+    </message>
+    <message>
+        <source>Sent and received megabits per second</source>
+        <translation>Megabits por segundo enviados y recibidos</translation>
+    </message>
+    <message>
+        <source>%1, favourite</source>
+        <translation>%1, favorito</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3, round-trip time %4</source>
+        <translation>%1, %2, %3, tiempo de respuesta %4</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>sin respuesta</translation>
+    </message>
+    <message>
+        <source>%1: favourite</source>
+        <translation>%1: favorito</translation>
+    </message>
+    <message>
+        <source>%1: not a favourite</source>
+        <translation>%1: no es favorito</translation>
+    </message>
+    <message>
+        <source>Press Space to add or remove the favourite</source>
+        <translation>Pulsa Espacio para añadirlo a favoritos o quitarlo</translation>
+    </message>
+    <message>
+        <source>Connection Details</source>
+        <translation>Detalles de la conexión</translation>
+    </message>
+    <message>
+        <source>Mbps</source>
+        <translation>Mbps</translation>
+    </message>
+    <message>
+        <source>Received: %1 MB</source>
+        <translation>Recibido: %1 MB</translation>
+    </message>
+    <message>
+        <source>Sent: %1 MB</source>
+        <translation>Enviado: %1 MB</translation>
+    </message>
+    <message>
+        <source>Search servers</source>
+        <translation>Buscar servidores</translation>
+    </message>
+    <message>
+        <source>Shows only the servers whose name, country or host contains the text</source>
+        <translation>Muestra solo los servidores cuyo nombre, país o host contiene el texto</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>País</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Servidor</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Favourites</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation>Añadir a favoritos</translation>
+    </message>
+    <message>
+        <source>Please chose
+server first</source>
+        <translation>Elige primero
+un servidor</translation>
+    </message>
+    <message>
+        <source>Connection error</source>
+        <translation>Error de conexión</translation>
+    </message>
+    <message>
+        <source>Restoring the connection...</source>
+        <translation>Restableciendo la conexión...</translation>
+    </message>
+    <message>
+        <source>Session time: %1:%2:%3</source>
+        <translation>Duración de la sesión: %1:%2:%3</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkManager</name>
+    <message>
+        <source>Network error. Try again later.</source>
+        <translation>Error de red. Inténtalo de nuevo más tarde.</translation>
+    </message>
+    <message>
+        <source>Invalid email or password.</source>
+        <translation>Correo electrónico o contraseña incorrectos.</translation>
+    </message>
+    <message>
+        <source>Service unaviable. Try again later.</source>
+        <translation>Servicio no disponible. Inténtalo de nuevo más tarde.</translation>
+    </message>
+</context>
+<context>
+    <name>NewUpdateDialogWindow</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>Update v1 aviable. Click OK to download and start update.</source>
+        <translation>Actualización v1 disponible. Pulsa Aceptar para descargarla e instalarla.</translation>
+    </message>
+    <message>
+        <source>Downloading appname  v1 installer...</source>
+        <translation>Descargando el instalador de appname v1...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Version %1 aviable!</source>
+        <translation>¡Versión %1 disponible!</translation>
+    </message>
+    <message>
+        <source>%1 %2 is now aviable. Press OK to download it.</source>
+        <translation>%1 %2 ya está disponible. Pulsa Aceptar para descargarlo.</translation>
+    </message>
+    <message>
+        <source>Downloading %1 %2 installer...</source>
+        <translation>Descargando el instalador de %1 %2...</translation>
+    </message>
+    <message>
+        <source>Download error</source>
+        <translation>Error de descarga</translation>
+    </message>
+    <message>
+        <source>Download unsuccessful</source>
+        <translation>No se pudo completar la descarga</translation>
+    </message>
+</context>
+<context>
+    <name>ProccessAnimationWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Ivalid gif!</source>
+        <translation>¡GIF no válido!</translation>
+    </message>
+</context>
+<context>
+    <name>Protocol</name>
+    <message>
+        <source>The connection to the VPN server was lost.</source>
+        <translation>Se ha perdido la conexión con el servidor VPN.</translation>
+    </message>
+    <message>
+        <source>The VPN configuration could not be downloaded.</source>
+        <translation>No se ha podido descargar la configuración de la VPN.</translation>
+    </message>
+    <message>
+        <source>The VPN server could not be reached.</source>
+        <translation>No se ha podido contactar con el servidor VPN.</translation>
+    </message>
+    <message>
+        <source>The user name or password contains a character that cannot be used.</source>
+        <translation>El nombre de usuario o la contraseña contiene un carácter que no se puede usar.</translation>
+    </message>
+    <message>
+        <source>The server configuration contains a directive that is not allowed: %1</source>
+        <translation>La configuración del servidor contiene una directiva no permitida: %1</translation>
+    </message>
+    <message>
+        <source>The server configuration could not be read (line %1).</source>
+        <translation>No se ha podido leer la configuración del servidor (línea %1).</translation>
+    </message>
+    <message>
+        <source>Something goes wrong...</source>
+        <translation>Algo ha salido mal...</translation>
+    </message>
+    <message>
+        <source>Another program answered on the management port %1.</source>
+        <translation>Otro programa ha respondido en el puerto de gestión %1.</translation>
+    </message>
+    <message>
+        <source>Another program connected to the management socket.</source>
+        <translation>Otro programa se ha conectado al socket de gestión.</translation>
+    </message>
+    <message>
+        <source>The management port %1 is in use by another program.</source>
+        <translation>Otro programa está usando el puerto de gestión %1.</translation>
+    </message>
+    <message>
+        <source>OpenVPN asked for a secret (%1) that the client does not give.</source>
+        <translation>OpenVPN ha pedido un secreto (%1) que el cliente no proporciona.</translation>
+    </message>
+    <message>
+        <source>The VPN connection ended unexpectedly.</source>
+        <translation>La conexión VPN ha terminado de forma inesperada.</translation>
+    </message>
+</context>
+<context>
+    <name>StartupWindow</name>
+    <message>
+        <source>VPNCLIENT</source>
+        <translation>VPNCLIENT</translation>
+    </message>
+    <message>
+        <source>Starting application...</source>
+        <translation>Iniciando la aplicación...</translation>
+    </message>
+</context>
+</TS>
