@@ -111,7 +111,9 @@ measure() {
     rss=$(awk '/^VmRSS/ { print $2 }' /proc/"$clientPid"/status)
     priv=$(awk '/^Private_Dirty/ { n += $2 } END { print n }' /proc/"$clientPid"/smaps_rollup)
     threads=$(ls /proc/"$clientPid"/task | wc -l)
-    gl=$(grep -cE 'libGL|libEGL|_dri\.so|libLLVM|libdrm' /proc/"$clientPid"/maps || true)
+    # What setting up GL loads (Qt's GL integration, the vendor library, the
+    # driver); the small dispatch libraries Qt's GUI library links stay.
+    gl=$(grep -cE 'xcbglintegrations|libGLX_|libEGL|_dri\.so|libgallium|libLLVM|libdrm|libglapi' /proc/"$clientPid"/maps || true)
     echo "$state $dns $dcs $rss $priv $threads $gl" >>"$results"
     awk -v s="$seconds" -v st="$state" '{ last = $0 } END { split(last, f, " ");
         printf "  %-16s cpu %6.3f %%  wake-ups %6.2f/s  rss %6.1f MiB  private %5.1f MiB  threads %d  gl maps %d\n",

@@ -2,11 +2,13 @@
 // Qt's plugin would otherwise set up GLX at start and map the graphics
 // driver (with Mesa, LLVM: tens of megabytes of memory). Starts the real
 // client under Xvfb and reads which libraries the running process mapped.
-#include <QDir>
+// Runs in a network namespace of its own: it stands in for the development
+// service's port to learn when the client is up.
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 20000);
         const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine().trimmed());
 
+        // Qt sets GL up when the first window is made. The client shows its
+        // startup window before it asks the service for anything, so its
+        // first connection here means its windows exist.
+        QTcpServer service;
+        QVERIFY(service.listen(QHostAddress::Any, 18443));
+
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
@@ -43,16 +51,10 @@ private slots:
         client.start(QStringLiteral(VELMORA_DEMO_PROGRAM), QStringList());
         QVERIFY(client.waitForStarted());
 
-        // The startup window's animation loads the GIF reader: by then the
-        // application object and its platform plugin are set up.
-        const QString mapsPath = QStringLiteral("/proc/%1/maps").arg(client.processId());
-        QString maps;
-        const auto readMaps = [&] {
-            QFile file(mapsPath);
-            maps = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-            return maps.contains(QLatin1String("libqgif.so"));
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(readMaps(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(service.hasPendingConnections(), 30000);
+        QFile mapsFile(QStringLiteral("/proc/%1/maps").arg(client.processId()));
+        QVERIFY(mapsFile.open(QIODevice::ReadOnly));
+        const QString maps = QString::fromLocal8Bit(mapsFile.readAll());
 
         client.kill();
         client.waitForFinished();
@@ -61,9 +63,13 @@ private slots:
 
         // The X11 plugin itself is there, so the check below means something.
         QVERIFY(maps.contains(QLatin1String("libqxcb.so")));
+        // Qt's GUI library itself links the small GL dispatch libraries
+        // (libGL, libGLX, libGLdispatch); what must stay out is what setting
+        // up GL loads: Qt's GL integration, the GL vendor library, the DRI
+        // driver and what it brings (LLVM, libdrm, the shared GL API).
         QStringList gl;
-        const QRegularExpression glLibrary(QStringLiteral("libGL|libGLX|libEGL|_dri\\.so|libLLVM|libdrm|xcb-glx-"
-                                                          "integrations|libqxcb-glx|libqxcb-egl"));
+        const QRegularExpression glLibrary(
+            QStringLiteral("xcbglintegrations|libGLX_|libEGL|_dri\\.so|libgallium|libLLVM|libdrm|libglapi"));
         for (const QString &line : maps.split(QLatin1Char('\n'))) {
             if (glLibrary.match(line).hasMatch())
                 gl << line.section(QLatin1Char(' '), -1);
