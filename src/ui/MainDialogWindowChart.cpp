@@ -113,10 +113,8 @@ void MainDialogWindow::detailsViewChanged(bool inView)
         sessionTimer->stop();
         return;
     }
-    if (sessionTimerRunning) {
+    if (sessionTimerRunning)
         updateSessionTime();
-        sessionTimer->start(500);
-    }
     if (detailsStale)
         drawDetails();
 }
@@ -129,10 +127,8 @@ void MainDialogWindow::connected()
     ui->stackedWidgetConnectProccess->setCurrentIndex(2);
     ui->stackedWidgetConnectedState->setCurrentIndex(1);
     // Out of sight the clock waits for the details to be shown.
-    if (detailsInView()) {
+    if (detailsInView())
         updateSessionTime();
-        sessionTimer->start(500);
-    }
 }
 
 void MainDialogWindow::disconnected()
@@ -155,8 +151,15 @@ void MainDialogWindow::clearChart()
 
 void MainDialogWindow::updateSessionTime()
 {
-    const qint64 seconds = sessionStart.secsTo(QDateTime::currentDateTime());
-    ui->labelSessionTime->setText(MainWindowRules::sessionTimeText(seconds));
+    const qint64 ms = sessionStart.msecsTo(QDateTime::currentDateTime());
+    ui->labelSessionTime->setText(MainWindowRules::sessionTimeText(ms / 1000));
+    // The text changes once a session second, so the clock wakes just after
+    // each one (a precise timer: a coarse one may fire a little early).
+    if (sessionTimerRunning && detailsInView()) {
+        sessionTimer->setSingleShot(true);
+        sessionTimer->setTimerType(Qt::PreciseTimer);
+        sessionTimer->start(int(1000 - ms % 1000) + 5);
+    }
 }
 
 void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived)
