@@ -28,6 +28,10 @@ int main(int argc, char *argv[])
     }
 
     useHighDpiScaling();
+    // The windows are painted without OpenGL. Qt's X11 plugin would set up
+    // GLX anyway and map the graphics driver (with Mesa, tens of megabytes
+    // of LLVM). Qt for Windows is built without OpenGL, so only X11 needs it.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
 
     int result = 0;
     {

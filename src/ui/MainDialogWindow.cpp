@@ -89,6 +89,8 @@ MainDialogWindow::MainDialogWindow(QWidget *parent)
 
 MainDialogWindow::~MainDialogWindow()
 {
+    // Hiding the dialog on its way out must not reach members already gone.
+    delete detailsWatcher;
     // Items never put into a list have no owner but us.
     for (QListWidgetItem *item :
          {menuItemServers, menuItemSettings, menuItemAbout, menuItemProfile, menuItemHelp, menuItemLogOut}) {

@@ -122,6 +122,13 @@ private:
     void applyFonts();
     void updateSessionTime();
     void clearChart();
+    // The chart, totals and clock are drawn only while the connection
+    // details are in view; out of sight a sample only updates the history,
+    // and everything is drawn from it when they come back.
+    bool detailsInView() const;
+    void detailsViewChanged(bool inView);
+    void drawSample(int changedFrom);
+    void drawDetails();
     void showIdleServersPage();
     // Names for screen readers and the keyboard road (MainDialogWindowAccess.cpp).
     void setUpAccessibility();
@@ -174,6 +181,11 @@ private:
     // Every sample of the session with its sums and maxima, and the bounded
     // copy of the lines the series show.
     MainWindowRules::ChartHistory chartHistory;
+    double valueAxisMax = 10;
+    quint64 lastBytesSent = 0;
+    quint64 lastBytesReceived = 0;
+    bool detailsStale = false;
+    QObject *detailsWatcher = nullptr;
 
     QTimer *sessionTimer;
     QDateTime sessionStart;

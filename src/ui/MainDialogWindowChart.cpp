@@ -3,6 +3,7 @@
 #include "MainWindowRules.h"
 #include "ui_MainDialogWindow.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using namespace QtCharts;
 
@@ -42,6 +44,31 @@ void showLine(QSplineSeries *series, const QVector<QPointF> &line, int from)
         series->remove(series->count() - 1);
 }
 
+// Tells when a widget comes into view (it or an ancestor is shown) and
+// when it goes out of it.
+class ViewWatcher : public QObject
+{
+public:
+    ViewWatcher(QWidget *watched, std::function<void(bool)> changed)
+        : QObject(watched)
+        , changed(std::move(changed))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            changed(true);
+        else if (event->type() == QEvent::Hide)
+            changed(false);
+        return false;
+    }
+
+private:
+    std::function<void(bool)> changed;
+};
+
 } // namespace
 
 void MainDialogWindow::initChart()
@@ -71,18 +98,39 @@ void MainDialogWindow::initChart()
 
     ui->graphicsViewChart->setChart(chart);
     ui->graphicsViewChart->setRenderHint(QPainter::Antialiasing);
+
+    detailsWatcher = new ViewWatcher(ui->pageConected, [this](bool inView) { detailsViewChanged(inView); });
+}
+
+bool MainDialogWindow::detailsInView() const
+{
+    return ui->pageConected->isVisible();
+}
+
+void MainDialogWindow::detailsViewChanged(bool inView)
+{
+    if (!inView) {
+        sessionTimer->stop();
+        return;
+    }
+    if (sessionTimerRunning)
+        updateSessionTime();
+    if (detailsStale)
+        drawDetails();
 }
 
 void MainDialogWindow::connected()
 {
     sessionTimerRunning = true;
     sessionStart = QDateTime::currentDateTime();
-    sessionTimer->start(500);
     ui->labelHostNameCountry->setText(currentServer.name + QLatin1Char('/') + currentServer.hostname);
     showConnecting(false);
     showRestoring(false);
     ui->stackedWidgetConnectProccess->setCurrentIndex(2);
     ui->stackedWidgetConnectedState->setCurrentIndex(1);
+    // Out of sight the clock waits for the details to be shown.
+    if (detailsInView())
+        updateSessionTime();
 }
 
 void MainDialogWindow::disconnected()
@@ -102,23 +150,29 @@ void MainDialogWindow::clearChart()
     sentSeries->clear();
     receivedSeries->clear();
     chartHistory.clear();
+    valueAxisMax = 10;
 }
 
 void MainDialogWindow::updateSessionTime()
 {
+    const qint64 ms = sessionStart.msecsTo(QDateTime::currentDateTime());
     // The clock says "restoring" until the tunnel is back.
-    if (restoringShown)
-        return;
-    const qint64 seconds = sessionStart.secsTo(QDateTime::currentDateTime());
-    ui->labelSessionTime->setText(MainWindowRules::sessionTimeText(seconds));
+    if (!restoringShown)
+        ui->labelSessionTime->setText(MainWindowRules::sessionTimeText(ms / 1000));
+    // The text changes once a session second, so the clock wakes just after
+    // each one (a precise timer: a coarse one may fire a little early).
+    if (sessionTimerRunning && detailsInView()) {
+        sessionTimer->setSingleShot(true);
+        sessionTimer->setTimerType(Qt::PreciseTimer);
+        sessionTimer->start(int(1000 - ms % 1000) + 5);
+    }
 }
 
 void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived)
 {
     // The maxima before this sample decide the vertical range; the new point
     // counts from the next call on.
-    const double maxSent = chartHistory.maxSent();
-    const double maxReceived = chartHistory.maxReceived();
+    valueAxisMax = std::max({10.0, chartHistory.maxSent(), chartHistory.maxReceived()});
 
     const qint64 x = MainWindowRules::wholeSecondMs(timestamp);
     const double dSent = MainWindowRules::mebibits(bytesSent) - chartHistory.sumSent();
@@ -127,8 +181,23 @@ void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 
     // The history keeps every value; the series get its drawn copy, which
     // stays within a few hundred points however long the session runs.
     const int changedFrom = chartHistory.add(x, dSent, dReceived);
+    lastBytesSent = bytesSent;
+    lastBytesReceived = bytesReceived;
+
+    if (!detailsInView()) {
+        detailsStale = true;
+        return;
+    }
+    if (detailsStale)
+        drawDetails();
+    else
+        drawSample(changedFrom);
+}
+
+void MainDialogWindow::drawSample(int changedFrom)
+{
     const qint64 firstMs = chartHistory.firstX();
-    const qint64 axisMaxMs = MainWindowRules::timeAxisMaxMs(firstMs, x);
+    const qint64 axisMaxMs = MainWindowRules::timeAxisMaxMs(firstMs, chartHistory.lastX());
     const qint64 lastDrawnMs
         = qint64(std::max(chartHistory.drawnSent().last().x(), chartHistory.drawnReceived().last().x()));
     const bool axisMoves
@@ -145,10 +214,34 @@ void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 
     }
     if (axisMoves)
         timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(firstMs), QDateTime::fromMSecsSinceEpoch(axisMaxMs));
-    const double valueMax = std::max({10.0, maxSent, maxReceived});
-    if (valueAxis->min() != 0.0 || valueAxis->max() != valueMax)
-        valueAxis->setRange(0, valueMax);
+    if (valueAxis->min() != 0.0 || valueAxis->max() != valueAxisMax)
+        valueAxis->setRange(0, valueAxisMax);
 
-    ui->labelReceived->setText(tr("Received: %1 MB").arg(MainWindowRules::wholeMebibytes(bytesReceived)));
-    ui->labelSent->setText(tr("Sent: %1 MB").arg(MainWindowRules::wholeMebibytes(bytesSent)));
+    ui->labelReceived->setText(tr("Received: %1 MB").arg(MainWindowRules::wholeMebibytes(lastBytesReceived)));
+    ui->labelSent->setText(tr("Sent: %1 MB").arg(MainWindowRules::wholeMebibytes(lastBytesSent)));
+}
+
+void MainDialogWindow::drawDetails()
+{
+    detailsStale = false;
+    if (chartHistory.isEmpty())
+        return;
+    const qint64 firstMs = chartHistory.firstX();
+    const qint64 axisMaxMs = MainWindowRules::timeAxisMaxMs(firstMs, chartHistory.lastX());
+    const bool axisMoves
+        = timeAxis->min().toMSecsSinceEpoch() != firstMs || timeAxis->max().toMSecsSinceEpoch() != axisMaxMs;
+    {
+        // A moving axis lays the lines out anyway; then they change quietly.
+        const QSignalBlocker quietSent(axisMoves ? sentSeries : nullptr);
+        const QSignalBlocker quietReceived(axisMoves ? receivedSeries : nullptr);
+        showLine(sentSeries, chartHistory.drawnSent(), 0);
+        showLine(receivedSeries, chartHistory.drawnReceived(), 0);
+    }
+    if (axisMoves)
+        timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(firstMs), QDateTime::fromMSecsSinceEpoch(axisMaxMs));
+    if (valueAxis->min() != 0.0 || valueAxis->max() != valueAxisMax)
+        valueAxis->setRange(0, valueAxisMax);
+
+    ui->labelReceived->setText(tr("Received: %1 MB").arg(MainWindowRules::wholeMebibytes(lastBytesReceived)));
+    ui->labelSent->setText(tr("Sent: %1 MB").arg(MainWindowRules::wholeMebibytes(lastBytesSent)));
 }

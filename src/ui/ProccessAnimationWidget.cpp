@@ -13,7 +13,8 @@ ProccessAnimationWidget::ProccessAnimationWidget(QWidget *parent)
     if (movie->isValid()) {
         movie->setScaledSize(size());
         ui->labelAnimation->setMovie(movie);
-        movie->start();
+        // Shows the first frame; showEvent() starts the animation.
+        movie->jumpToFrame(0);
     } else {
         ui->labelAnimation->setText(tr("Ivalid gif!"));
     }
@@ -23,6 +24,22 @@ ProccessAnimationWidget::~ProccessAnimationWidget()
 {
     delete movie;
     delete ui;
+}
+
+void ProccessAnimationWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (movie->state() == QMovie::Paused)
+        movie->setPaused(false);
+    else if (movie->isValid())
+        movie->start();
+}
+
+void ProccessAnimationWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (movie->state() == QMovie::Running)
+        movie->setPaused(true);
 }
 
 QString ProccessAnimationWidget::animationPath()

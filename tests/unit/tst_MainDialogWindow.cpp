@@ -18,6 +18,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
+#include <tuple>
 
 using namespace QtCharts;
 
@@ -714,26 +715,32 @@ private slots:
         QCOMPARE(page(ready.window, "stackedWidgetConnectedState"), 1);
     }
 
+    // Every case twice: drawn sample by sample while the details are in
+    // view, and drawn at once from the history when the window that was
+    // hidden while the samples came is shown again.
     void chartArithmetic_data()
     {
         QTest::addColumn<Samples>("samples");
         QTest::addColumn<Values>("sent");
         QTest::addColumn<Values>("received");
         QTest::addColumn<double>("axisMax");
+        QTest::addColumn<bool>("live");
 
-        QTest::newRow("first sample") << Samples {{0, 2097152, 1048576}} << Values {16} << Values {8} << 10.0;
-        QTest::newRow("next second adds the increment")
-            << Samples {{0, 2097152, 1048576}, {1000, 3145728, 1048576}} << Values {16, 8} << Values {8, 0} << 16.0;
-        QTest::newRow("same second merges into the last point")
-            << Samples {{0, 2097152, 1048576}, {900, 3145728, 2097152}} << Values {24} << Values {16} << 16.0;
-        QTest::newRow("600 000 000 bytes")
-            << Samples {{0, 600000000, 0}} << Values {600000000 * 8.0 / 1048576} << Values {0} << 10.0;
-        QTest::newRow("large point counts on the next call")
-            << Samples {{0, 600000000, 0}, {1000, 600000000, 0}} << Values {600000000 * 8.0 / 1048576, 0}
-            << Values {0, 0} << 600000000 * 8.0 / 1048576;
-        QTest::newRow("5 GiB") << Samples {{0, 5LL << 30, 5LL << 30}} << Values {40960} << Values {40960} << 10.0;
-        QTest::newRow("across 4 GiB") << Samples {{0, (4LL << 30) - (1 << 20), 0}, {1000, (4LL << 30) + (1 << 20), 0}}
-                                      << Values {32760, 16} << Values {0, 0} << 32760.0;
+        const auto row
+            = [](const char *name, const Samples &samples, const Values &sent, const Values &received, double axisMax) {
+                  QTest::addRow("%s, live", name) << samples << sent << received << axisMax << true;
+                  QTest::addRow("%s, on show", name) << samples << sent << received << axisMax << false;
+              };
+        row("first sample", {{0, 2097152, 1048576}}, {16}, {8}, 10.0);
+        row("next second adds the increment", {{0, 2097152, 1048576}, {1000, 3145728, 1048576}}, {16, 8}, {8, 0}, 16.0);
+        row("same second merges into the last point", {{0, 2097152, 1048576}, {900, 3145728, 2097152}}, {24}, {16},
+            16.0);
+        row("600 000 000 bytes", {{0, 600000000, 0}}, {600000000 * 8.0 / 1048576}, {0}, 10.0);
+        row("large point counts on the next call", {{0, 600000000, 0}, {1000, 600000000, 0}},
+            {600000000 * 8.0 / 1048576, 0}, {0, 0}, 600000000 * 8.0 / 1048576);
+        row("5 GiB", {{0, 5LL << 30, 5LL << 30}}, {40960}, {40960}, 10.0);
+        row("across 4 GiB", {{0, (4LL << 30) - (1 << 20), 0}, {1000, (4LL << 30) + (1 << 20), 0}}, {32760, 16}, {0, 0},
+            32760.0);
     }
 
     void chartArithmetic()
@@ -742,12 +749,20 @@ private slots:
         QFETCH(Values, sent);
         QFETCH(Values, received);
         QFETCH(double, axisMax);
+        QFETCH(bool, live);
 
-        MainDialogWindow window;
-        window.setupWindow(metadata(), {}, granted, false, false, false, {});
+        Ready ready;
+        MainDialogWindow &window = ready.window;
+        window.connected();
+        if (!live)
+            window.hide();
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
         for (const auto &sample : samples)
             window.newStats(start.addMSecs(sample.at(0)), quint64(sample.at(1)), quint64(sample.at(2)));
+        if (!live) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
 
         QChart *chart = child<QChartView>(window, "graphicsViewChart")->chart();
         auto *sentSeries = qobject_cast<QSplineSeries *>(chart->series().at(0));
@@ -763,11 +778,120 @@ private slots:
         auto *valueAxis = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).first());
         QCOMPARE(valueAxis->min(), 0.0);
         QCOMPARE(valueAxis->max(), axisMax);
+        auto *timeAxis = qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).first());
+        QCOMPARE(timeAxis->min(), start);
+        QCOMPARE(timeAxis->max(), start.addSecs(600));
 
         const auto last = samples.last();
         QCOMPARE(child<QLabel>(window, "labelSent")->text(), QStringLiteral("Sent: %1 MB").arg(last.at(1) >> 20));
         QCOMPARE(child<QLabel>(window, "labelReceived")->text(),
                  QStringLiteral("Received: %1 MB").arg(last.at(2) >> 20));
+    }
+
+    // Out of view (window hidden to the tray, or another page) a sample
+    // touches neither the chart nor the labels; back in view the window
+    // shows exactly what one that stayed in view shows.
+    void detailsOutOfViewAreDrawnOnShow_data()
+    {
+        QTest::addColumn<bool>("hideWindow");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("hidden, 2 minutes") << true << 120;
+        QTest::newRow("settings page, 2 minutes") << false << 120;
+        QTest::newRow("hidden, an hour") << true << 3600;
+    }
+
+    void detailsOutOfViewAreDrawnOnShow()
+    {
+        QFETCH(bool, hideWindow);
+        QFETCH(int, seconds);
+
+        Ready shown, away;
+        shown.window.connected();
+        away.window.connected();
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
+        quint64 sent = 0, received = 0;
+        const auto sample = [&](int s) {
+            // Uneven traffic, so the drawn lines have peaks to keep.
+            sent += 300000 + quint64(s * 7919 % 200000);
+            received += 900000 + quint64(s * 104729 % 3000000);
+            for (MainDialogWindow *window : {&shown.window, &away.window})
+                window->newStats(start.addSecs(s), sent, received);
+        };
+        for (int s = 0; s < 5; ++s)
+            sample(s);
+
+        auto *menu = child<QListWidget>(away.window, "listWidgetMenuItems");
+        if (hideWindow)
+            away.window.hide();
+        else
+            menu->setCurrentRow(1);
+        QChart *chart = child<QChartView>(away.window, "graphicsViewChart")->chart();
+        QList<QSignalSpy *> spies;
+        for (QAbstractSeries *series : chart->series()) {
+            auto *line = qobject_cast<QSplineSeries *>(series);
+            spies << new QSignalSpy(line, &QXYSeries::pointAdded) << new QSignalSpy(line, &QXYSeries::pointReplaced)
+                  << new QSignalSpy(line, &QXYSeries::pointsReplaced) << new QSignalSpy(line, &QXYSeries::pointRemoved);
+        }
+        spies << new QSignalSpy(qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).first()),
+                                &QDateTimeAxis::rangeChanged)
+              << new QSignalSpy(qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).first()),
+                                &QValueAxis::rangeChanged);
+        for (QSignalSpy *spy : spies)
+            QVERIFY(spy->isValid());
+        const QString sentText = child<QLabel>(away.window, "labelSent")->text();
+
+        for (int s = 5; s < seconds; ++s)
+            sample(s);
+        for (QSignalSpy *spy : spies)
+            QCOMPARE(spy->count(), 0);
+        QCOMPARE(child<QLabel>(away.window, "labelSent")->text(), sentText);
+        qDeleteAll(spies);
+
+        if (hideWindow) {
+            away.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&away.window));
+        } else {
+            menu->setCurrentRow(0);
+        }
+        QChart *shownChart = child<QChartView>(shown.window, "graphicsViewChart")->chart();
+        for (int i = 0; i < 2; ++i) {
+            const auto *drawn = qobject_cast<QSplineSeries *>(chart->series().at(i));
+            const auto *live = qobject_cast<QSplineSeries *>(shownChart->series().at(i));
+            QVERIFY(drawn->count() > 0);
+            QCOMPARE(drawn->pointsVector(), live->pointsVector());
+        }
+        const auto axes = [](QChart *c) {
+            auto *time = qobject_cast<QDateTimeAxis *>(c->axes(Qt::Horizontal).first());
+            auto *value = qobject_cast<QValueAxis *>(c->axes(Qt::Vertical).first());
+            return std::make_tuple(time->min(), time->max(), value->min(), value->max());
+        };
+        const auto [timeMin, timeMax, valueMin, valueMax] = axes(chart);
+        const auto [liveTimeMin, liveTimeMax, liveValueMin, liveValueMax] = axes(shownChart);
+        QCOMPARE(timeMin, liveTimeMin);
+        QCOMPARE(valueMin, liveValueMin);
+        QCOMPARE(valueMax, liveValueMax);
+        // Drawn at once the time axis ends at the last sample; drawn live it
+        // may lag behind by less than half a pixel.
+        QCOMPARE(timeMax, std::max(start.addSecs(600), start.addSecs(seconds - 1)));
+        QVERIFY(liveTimeMax <= timeMax && liveTimeMax.secsTo(timeMax) < seconds / 300 + 1);
+        for (const char *label : {"labelSent", "labelReceived"})
+            QCOMPARE(child<QLabel>(away.window, label)->text(), child<QLabel>(shown.window, label)->text());
+    }
+
+    // The session clock does not tick out of view and is right at once when
+    // shown again.
+    void sessionClockWaitsForTheView()
+    {
+        Ready ready;
+        ready.window.connected();
+        auto *clock = child<QLabel>(ready.window, "labelSessionTime");
+        QCOMPARE(clock->text(), QStringLiteral("Session time: 00:00:00"));
+        ready.window.hide();
+        QTest::qWait(1300);
+        QCOMPARE(clock->text(), QStringLiteral("Session time: 00:00:00"));
+        ready.window.show();
+        QVERIFY(clock->text().startsWith(QStringLiteral("Session time: 00:00:0")));
+        QVERIFY(clock->text() != QStringLiteral("Session time: 00:00:00"));
     }
 
     void totalsAreWholeMebibytes_data()
@@ -783,9 +907,10 @@ private slots:
     {
         QFETCH(quint64, bytes);
         QFETCH(QString, text);
-        MainDialogWindow window;
-        window.newStats(QDateTime::currentDateTime(), 0, bytes);
-        QCOMPARE(child<QLabel>(window, "labelReceived")->text(), text);
+        Ready ready;
+        ready.window.connected();
+        ready.window.newStats(QDateTime::currentDateTime(), 0, bytes);
+        QCOMPARE(child<QLabel>(ready.window, "labelReceived")->text(), text);
     }
 
     // An hour of bursty traffic drawn from the chart's bounded lines and,
@@ -793,10 +918,8 @@ private slots:
     // ending at the last one: the two pictures must look the same.
     void longSessionLooksTheSame()
     {
-        MainDialogWindow window;
-        window.setupWindow(metadata(), {}, granted, false, false, false, {});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Ready ready;
+        MainDialogWindow &window = ready.window;
         window.connected();
 
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
@@ -862,8 +985,8 @@ private slots:
 
     void timeAxisFollowsTheSession()
     {
-        MainDialogWindow window;
-        window.setupWindow(metadata(), {}, granted, false, false, false, {});
+        Ready ready;
+        MainDialogWindow &window = ready.window;
         QChart *chart = child<QChartView>(window, "graphicsViewChart")->chart();
         auto *timeAxis = qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).first());
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);

@@ -6,6 +6,7 @@
 #include <QMovie>
 #include <QResource>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -18,6 +19,8 @@ private slots:
 
     void validAnimationPlays();
     void largerContainerKeepsTheAnimationSmall();
+    void animationPausesOutOfView_data();
+    void animationPausesOutOfView();
     void unusableAnimationSaysSo_data();
     void unusableAnimationSaysSo();
 
@@ -57,6 +60,50 @@ void tst_ProccessAnimationWidget::largerContainerKeepsTheAnimationSmall()
     QCOMPARE(label->size(), QSize(64, 64));
     QCOMPARE(label->geometry().center(), widget->rect().center());
     QCOMPARE(label->movie()->scaledSize(), QSize(64, 64));
+}
+
+// Unseen, the animation costs no timer ticks: it waits on its frame while
+// its window is hidden (to the tray) or its page is switched away, and goes
+// on when shown again.
+void tst_ProccessAnimationWidget::animationPausesOutOfView_data()
+{
+    QTest::addColumn<bool>("hideWindow");
+    QTest::newRow("window hidden") << true;
+    QTest::newRow("page switched") << false;
+}
+
+void tst_ProccessAnimationWidget::animationPausesOutOfView()
+{
+    QFETCH(bool, hideWindow);
+
+    QStackedWidget window;
+    auto *widget = new ProccessAnimationWidget;
+    window.addWidget(widget);
+    auto *other = new QWidget;
+    window.addWidget(other);
+    QMovie *movie = widget->findChild<QLabel *>("labelAnimation")->movie();
+    QVERIFY(movie);
+    QCOMPARE(movie->state(), QMovie::NotRunning);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(movie->state(), QMovie::Running);
+
+    if (hideWindow)
+        window.hide();
+    else
+        window.setCurrentWidget(other);
+    QCOMPARE(movie->state(), QMovie::Paused);
+    const int frame = movie->currentFrameNumber();
+    QTest::qWait(300);
+    QCOMPARE(movie->currentFrameNumber(), frame);
+
+    if (hideWindow)
+        window.show();
+    else
+        window.setCurrentWidget(widget);
+    QCOMPARE(movie->state(), QMovie::Running);
+    QTRY_VERIFY(movie->currentFrameNumber() != frame);
 }
 
 void tst_ProccessAnimationWidget::unusableAnimationSaysSo_data()
