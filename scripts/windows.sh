@@ -60,6 +60,19 @@ fi
 [ -f "$root/qt5/bin/Qt5Core.dll" ] || fail "no Windows Qt in $root"
 stage "toolchain in $root"
 
+# ---------------------------------------------------------------- openvpn
+# OpenVPN for the packages, built from Debian's sources (with lzo and lz4)
+# once and kept in $root/openvpn: the toolchain cache does not hold it.
+if [ ! -f "$root/openvpn/openvpn.exe" ]; then
+    say "building OpenVPN for Windows into $root/openvpn"
+    openvpnStart=$(date +%s)
+    mkdir -p "$build"
+    PREFIX=$root bash "$here/packaging/windows/build-toolchain.sh" openvpn >"$build/openvpn-build.log" 2>&1 \
+        || { tail -40 "$build/openvpn-build.log"; fail "the OpenVPN build failed"; }
+    say "OpenVPN built in $(($(date +%s) - openvpnStart)) s"
+fi
+stage "OpenVPN in $root/openvpn: $(head -1 "$root/openvpn/BUILD-INFO.txt")"
+
 # ---------------------------------------------------------------- build
 launcher=
 command -v ccache >/dev/null 2>&1 && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -153,7 +166,9 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 dir=$(ls -d "$unpacked"/*/)
-[ -d "$dir/openvpn" ] || fail "the zip has no openvpn folder"
+[ -f "$dir/openvpn/openvpn.exe" ] || fail "the zip has no openvpn\\openvpn.exe"
+# The manifest that asks for administrator rights is in the program.
+grep -q 'requireAdministrator' "$dir/velmora.exe" || fail "velmora.exe carries no manifest asking for administrator rights"
 check_starts "unzipped" "$dir/velmora.exe"
 
 programFiles="$WINEPREFIX/drive_c/Program Files/velmora"
@@ -162,7 +177,12 @@ WINEDEBUG=-all "$wine" "$installer" /S
 /usr/lib/wine/wineserver64 -w
 [ -f "$programFiles/velmora.exe" ] || fail "the installer put no velmora.exe into Program Files"
 [ -f "$programFiles/Uninstall.exe" ] || fail "the installer put no uninstaller"
-[ -d "$programFiles/openvpn" ] || fail "the installer made no openvpn folder"
+[ -f "$programFiles/openvpn/openvpn.exe" ] || fail "the installer put no openvpn\\openvpn.exe"
+# OpenVPN runs from the installed folder with nothing but what sits beside it.
+version=$(env -u WINEPATH WINEDEBUG=-all "$wine" "C:\\Program Files\\velmora\\openvpn\\openvpn.exe" --version 2>&1 | head -1) || true
+echo "$version" | grep -q '^OpenVPN 2\.6\.[0-9]* x86_64-w64-mingw32' \
+    || fail "the installed openvpn.exe --version did not run: $version"
+say "installed OpenVPN runs: $version"
 find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'velmora*.lnk' | grep -q . \
     || fail "the installer made no Start-menu entry"
 say "installed into C:\\Program Files\\velmora with a Start-menu entry and an uninstaller"

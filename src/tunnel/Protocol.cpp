@@ -1,5 +1,6 @@
 #include "Protocol.h"
 
+#include "DriverReason.h"
 #include "ManagementChannel.h"
 #include "Platform.h"
 #include "ProtocolConfig.h"
@@ -325,14 +326,6 @@ void Protocol::tryToConnect()
     }
     authFile->close();
 
-    // Anything else on the management port would be taken for our OpenVPN.
-    if (!localManagementSocket) {
-        const QString portProblem = managementPortProblem();
-        if (!portProblem.isEmpty()) {
-            release(portProblem);
-            return;
-        }
-    }
     // Our own management endpoint, after --config so that it overrides the
     // served one.
     const QStringList management = managementArguments();
@@ -423,6 +416,11 @@ void Protocol::release(QString reason)
     if (releasing)
         return;
     releasing = true;
+
+    // OpenVPN's words about the adapter's driver become the user's.
+    const QString driverProblem = DriverReason::fromOpenVpnLine(reason);
+    if (!driverProblem.isEmpty())
+        reason = driverProblem;
 
     tunnelUpTimer->stop();
 
