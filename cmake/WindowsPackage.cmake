@@ -62,4 +62,5 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
   MessageBox MB_OK|MB_ICONINFORMATION 'velmora needs a network adapter driver for the VPN, and none is installed on this computer.$\\r$\\n$\\r$\\nInstall the TAP-Windows, Wintun or ovpn-dco adapter driver (the OpenVPN installer from openvpn.net brings them) before you connect.' /SD IDOK
   velmoraAdapterDriverFound:
 ")
+include(${CMAKE_CURRENT_LIST_DIR}/CodeSigning.cmake)
 include(CPack)

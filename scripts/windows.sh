@@ -31,7 +31,7 @@ stage() { say "$1 ($(($(date +%s) - start)) s)"; }
 
 # ---------------------------------------------------------------- packages
 packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine nsis
-fonts-dejavu-core cmake ninja-build openssl xvfb xauth x11-utils imagemagick unzip iproute2"
+fonts-dejavu-core cmake ninja-build openssl xvfb xauth x11-utils imagemagick unzip iproute2 osslsigncode"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -76,8 +76,15 @@ stage "OpenVPN in $root/openvpn: $(head -1 "$root/openvpn/BUILD-INFO.txt")"
 # ---------------------------------------------------------------- build
 launcher=
 command -v ccache >/dev/null 2>&1 && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+mkdir -p "$build"
+# The production code-signing certificate and key, when given; otherwise
+# the build signs with a development certificate of its own.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw64.cmake" -DVELMORA_WIN_ROOT="$root" $launcher >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw64.cmake" -DVELMORA_WIN_ROOT="$root" $launcher \
+    -DVELMORA_CODESIGN_CERT="${VELMORA_CODESIGN_CERT:-}" -DVELMORA_CODESIGN_KEY="${VELMORA_CODESIGN_KEY:-}" \
+    >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; fail "configuring $build failed"; }
+# The one line that says a build signs with the development certificate.
+grep 'VELMORA_CODESIGN' "$build/configure.log" || true
 cmake --build "$build" --parallel "$(nproc)"
 stage "built"
 
@@ -131,6 +138,15 @@ installer=$build/packages/velmora_installer.exe
 say "zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
 say "installer: $installer ($(du -k "$installer" | cut -f1) KiB)"
 
+# Authenticode: what was packaged carries a valid signature of the
+# certificate the build signed with (or of the CA given for it).
+signingCa=${VELMORA_CODESIGN_CA:-${VELMORA_CODESIGN_CERT:-$build/devcerts/codesign.crt}}
+verify_signed() {
+    osslsigncode verify -CAfile "$signingCa" -in "$1" >"$build/packages/verify.log" 2>&1 \
+        || { cat "$build/packages/verify.log"; fail "no valid signature on $1"; }
+}
+verify_signed "$installer"
+
 # Starts a client with nothing but what sits beside it (no toolchain on
 # WINEPATH), on an X display, in a network namespace with only loopback,
 # so the production client's service look-up never leaves this machine.
@@ -169,6 +185,10 @@ dir=$(ls -d "$unpacked"/*/)
 [ -f "$dir/openvpn/openvpn.exe" ] || fail "the zip has no openvpn\\openvpn.exe"
 # The manifest that asks for administrator rights is in the program.
 grep -q 'requireAdministrator' "$dir/velmora.exe" || fail "velmora.exe carries no manifest asking for administrator rights"
+for f in velmora.exe openvpn/openvpn.exe openvpn/libssl-3-x64.dll openvpn/libcrypto-3-x64.dll Qt5Core.dll; do
+    verify_signed "$dir/$f"
+done
+say "signatures verified: the installer, velmora.exe, openvpn.exe and the DLLs built here"
 check_starts "unzipped" "$dir/velmora.exe"
 
 programFiles="$WINEPREFIX/drive_c/Program Files/velmora"
