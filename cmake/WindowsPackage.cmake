@@ -54,12 +54,13 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # installers can bring: the installation says so when none is present but
 # goes on (a silent install just notes it in its log). The installer is
 # 64-bit, so $SYSDIR is the 64-bit System32 where drivers live.
+# (CPack parses the value once more: hence the doubled backslashes.)
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
-  IfFileExists '$SYSDIR\\drivers\\tap0901.sys' velmoraAdapterDriverFound
-  IfFileExists '$SYSDIR\\drivers\\wintun.sys' velmoraAdapterDriverFound
-  IfFileExists '$SYSDIR\\drivers\\ovpn-dco.sys' velmoraAdapterDriverFound
+  IfFileExists '$SYSDIR\\\\drivers\\\\tap0901.sys' velmoraAdapterDriverFound
+  IfFileExists '$SYSDIR\\\\drivers\\\\wintun.sys' velmoraAdapterDriverFound
+  IfFileExists '$SYSDIR\\\\drivers\\\\ovpn-dco.sys' velmoraAdapterDriverFound
   DetailPrint 'No VPN adapter driver (TAP-Windows, Wintun or ovpn-dco) found.'
-  MessageBox MB_OK|MB_ICONINFORMATION 'velmora needs a network adapter driver for the VPN, and none is installed on this computer.$\\r$\\n$\\r$\\nInstall the TAP-Windows, Wintun or ovpn-dco adapter driver (the OpenVPN installer from openvpn.net brings them) before you connect.' /SD IDOK
+  MessageBox MB_OK|MB_ICONINFORMATION 'velmora needs a network adapter driver for the VPN, and none is installed on this computer.$\\\\r$\\\\n$\\\\r$\\\\nInstall the TAP-Windows, Wintun or ovpn-dco adapter driver (the OpenVPN installer from openvpn.net brings them) before you connect.' /SD IDOK
   velmoraAdapterDriverFound:
 ")
 include(${CMAKE_CURRENT_LIST_DIR}/CodeSigning.cmake)

@@ -198,15 +198,19 @@ WINEDEBUG=-all "$wine" "$installer" /S
 [ -f "$programFiles/velmora.exe" ] || fail "the installer put no velmora.exe into Program Files"
 [ -f "$programFiles/Uninstall.exe" ] || fail "the installer put no uninstaller"
 [ -f "$programFiles/openvpn/openvpn.exe" ] || fail "the installer put no openvpn\\openvpn.exe"
-# OpenVPN runs from the installed folder with nothing but what sits beside it.
-version=$(env -u WINEPATH WINEDEBUG=-all "$wine" "C:\\Program Files\\velmora\\openvpn\\openvpn.exe" --version 2>&1 | head -1) || true
-echo "$version" | grep -q '^OpenVPN 2\.6\.[0-9]* x86_64-w64-mingw32' \
-    || fail "the installed openvpn.exe --version did not run: $version"
-say "installed OpenVPN runs: $version"
 find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'velmora*.lnk' | grep -q . \
     || fail "the installer made no Start-menu entry"
 say "installed into C:\\Program Files\\velmora with a Start-menu entry and an uninstaller"
 check_starts "installed" "C:\\Program Files\\velmora\\velmora.exe"
+# OpenVPN runs from the installed folder with nothing but what sits beside
+# it. Wine's processes started here have no display: they go again at once,
+# or later windows could not be made.
+version=$(env -u WINEPATH WINEDEBUG=-all "$wine" "C:\\Program Files\\velmora\\openvpn\\openvpn.exe" --version 2>&1 | head -1) || true
+/usr/lib/wine/wineserver64 -k 2>/dev/null || true
+/usr/lib/wine/wineserver64 -w
+echo "$version" | grep -q '^OpenVPN 2\.6\.[0-9]* x86_64-w64-mingw32' \
+    || fail "the installed openvpn.exe --version did not run: $version"
+say "installed OpenVPN runs: $version"
 WINEDEBUG=-all "$wine" "$programFiles/Uninstall.exe" /S
 /usr/lib/wine/wineserver64 -w
 # The uninstaller copies itself away and finishes from there.
