@@ -193,6 +193,11 @@ check_starts "unzipped" "$dir/velmora.exe"
 
 programFiles="$WINEPREFIX/drive_c/Program Files/velmora"
 rm -rf "$programFiles"
+# An earlier run that stopped half-way may have left its uninstall entry:
+# the installer would then try to run an uninstaller that is gone.
+WINEDEBUG=-all "$wine" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\velmora' /f \
+    >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver64 -w
 WINEDEBUG=-all "$wine" "$installer" /S
 /usr/lib/wine/wineserver64 -w
 [ -f "$programFiles/velmora.exe" ] || fail "the installer put no velmora.exe into Program Files"
