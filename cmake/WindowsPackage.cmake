@@ -1,7 +1,8 @@
 # Windows installation and packages: velmora.exe with the Qt, OpenSSL and
 # MinGW runtime DLLs and the Qt plugins it loads (what windeployqt collects
-# for Widgets, Network and Charts), an empty openvpn folder and a note on
-# what goes there. "cpack" makes a zip and the NSIS installer
+# for Widgets, Network and Charts) and OpenVPN with its DLLs in openvpn/
+# (built from source by packaging/windows/build-toolchain.sh openvpn into
+# VELMORA_WIN_ROOT/openvpn). "cpack" makes a zip and the NSIS installer
 # velmora_installer.exe, the name the update flow downloads.
 
 get_target_property(_qtCoreDll Qt5::Core IMPORTED_LOCATION_RELEASE)
@@ -25,8 +26,15 @@ install(FILES ${_qtPlugins}/bearer/qgenericbearer.dll DESTINATION bearer)
 # Qt's own texts (standard buttons, menus) in the client's languages.
 get_property(_qtQmFiles GLOBAL PROPERTY VELMORA_QT_QM_FILES)
 install(FILES ${_qtQmFiles} DESTINATION translations)
-install(DIRECTORY DESTINATION openvpn)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/OPENVPN.txt DESTINATION .)
+get_filename_component(_openvpnDir ${VELMORA_WIN_ROOT}/openvpn ABSOLUTE)
+if(EXISTS ${_openvpnDir}/openvpn.exe)
+    file(GLOB _openvpnDlls ${_openvpnDir}/*.dll)
+    install(FILES ${_openvpnDir}/openvpn.exe ${_openvpnDlls} DESTINATION openvpn)
+else()
+    message(WARNING "No Windows OpenVPN in ${_openvpnDir} (packaging/windows/build-toolchain.sh openvpn): "
+                    "the packages get an empty openvpn folder and cannot connect")
+    install(DIRECTORY DESTINATION openvpn)
+endif()
 
 set(CPACK_GENERATOR "ZIP;NSIS")
 set(CPACK_PACKAGE_NAME "velmora")
@@ -45,4 +53,18 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY ".")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# OpenVPN needs one of the adapter drivers, which only Microsoft-signed
+# installers can bring: the installation says so when none is present but
+# goes on (a silent install just notes it in its log). The installer is
+# 64-bit, so $SYSDIR is the 64-bit System32 where drivers live.
+# (CPack parses the value once more: hence the doubled backslashes.)
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
+  IfFileExists '$SYSDIR\\\\drivers\\\\tap0901.sys' velmoraAdapterDriverFound
+  IfFileExists '$SYSDIR\\\\drivers\\\\wintun.sys' velmoraAdapterDriverFound
+  IfFileExists '$SYSDIR\\\\drivers\\\\ovpn-dco.sys' velmoraAdapterDriverFound
+  DetailPrint 'No VPN adapter driver (TAP-Windows, Wintun or ovpn-dco) found.'
+  MessageBox MB_OK|MB_ICONINFORMATION 'velmora needs a network adapter driver for the VPN, and none is installed on this computer.$\\\\r$\\\\n$\\\\r$\\\\nInstall the TAP-Windows, Wintun or ovpn-dco adapter driver (the OpenVPN installer from openvpn.net brings them) before you connect.' /SD IDOK
+  velmoraAdapterDriverFound:
+")
+include(${CMAKE_CURRENT_LIST_DIR}/CodeSigning.cmake)
 include(CPack)

@@ -31,7 +31,7 @@ stage() { say "$1 ($(($(date +%s) - start)) s)"; }
 
 # ---------------------------------------------------------------- packages
 packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine nsis
-fonts-dejavu-core cmake ninja-build openssl xvfb xauth x11-utils imagemagick unzip iproute2
+fonts-dejavu-core cmake ninja-build openssl xvfb xauth x11-utils imagemagick unzip iproute2 osslsigncode
 qttools5-dev-tools qttranslations5-l10n"
 missing=""
 for p in $packages; do
@@ -61,11 +61,31 @@ fi
 [ -f "$root/qt5/bin/Qt5Core.dll" ] || fail "no Windows Qt in $root"
 stage "toolchain in $root"
 
+# ---------------------------------------------------------------- openvpn
+# OpenVPN for the packages, built from Debian's sources (with lzo and lz4)
+# once and kept in $root/openvpn: the toolchain cache does not hold it.
+if [ ! -f "$root/openvpn/openvpn.exe" ]; then
+    say "building OpenVPN for Windows into $root/openvpn"
+    openvpnStart=$(date +%s)
+    mkdir -p "$build"
+    PREFIX=$root bash "$here/packaging/windows/build-toolchain.sh" openvpn >"$build/openvpn-build.log" 2>&1 \
+        || { tail -40 "$build/openvpn-build.log"; fail "the OpenVPN build failed"; }
+    say "OpenVPN built in $(($(date +%s) - openvpnStart)) s"
+fi
+stage "OpenVPN in $root/openvpn: $(head -1 "$root/openvpn/BUILD-INFO.txt")"
+
 # ---------------------------------------------------------------- build
 launcher=
 command -v ccache >/dev/null 2>&1 && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+mkdir -p "$build"
+# The production code-signing certificate and key, when given; otherwise
+# the build signs with a development certificate of its own.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw64.cmake" -DVELMORA_WIN_ROOT="$root" $launcher >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw64.cmake" -DVELMORA_WIN_ROOT="$root" $launcher \
+    -DVELMORA_CODESIGN_CERT="${VELMORA_CODESIGN_CERT:-}" -DVELMORA_CODESIGN_KEY="${VELMORA_CODESIGN_KEY:-}" \
+    >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; fail "configuring $build failed"; }
+# The one line that says a build signs with the development certificate.
+grep 'VELMORA_CODESIGN' "$build/configure.log" || true
 cmake --build "$build" --parallel "$(nproc)"
 stage "built"
 
@@ -120,6 +140,15 @@ unzip -l "$zip" | grep -q "translations/qtbase_de.qm" || fail "Qt's translations
 say "zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
 say "installer: $installer ($(du -k "$installer" | cut -f1) KiB)"
 
+# Authenticode: what was packaged carries a valid signature of the
+# certificate the build signed with (or of the CA given for it).
+signingCa=${VELMORA_CODESIGN_CA:-${VELMORA_CODESIGN_CERT:-$build/devcerts/codesign.crt}}
+verify_signed() {
+    osslsigncode verify -CAfile "$signingCa" -in "$1" >"$build/packages/verify.log" 2>&1 \
+        || { cat "$build/packages/verify.log"; fail "no valid signature on $1"; }
+}
+verify_signed "$installer"
+
 # Starts a client with nothing but what sits beside it (no toolchain on
 # WINEPATH), on an X display, in a network namespace with only loopback,
 # so the production client's service look-up never leaves this machine.
@@ -155,20 +184,40 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 dir=$(ls -d "$unpacked"/*/)
-[ -d "$dir/openvpn" ] || fail "the zip has no openvpn folder"
+[ -f "$dir/openvpn/openvpn.exe" ] || fail "the zip has no openvpn\\openvpn.exe"
+# The manifest that asks for administrator rights is in the program.
+grep -q 'requireAdministrator' "$dir/velmora.exe" || fail "velmora.exe carries no manifest asking for administrator rights"
+for f in velmora.exe openvpn/openvpn.exe openvpn/libssl-3-x64.dll openvpn/libcrypto-3-x64.dll Qt5Core.dll; do
+    verify_signed "$dir/$f"
+done
+say "signatures verified: the installer, velmora.exe, openvpn.exe and the DLLs built here"
 check_starts "unzipped" "$dir/velmora.exe"
 
 programFiles="$WINEPREFIX/drive_c/Program Files/velmora"
 rm -rf "$programFiles"
+# An earlier run that stopped half-way may have left its uninstall entry:
+# the installer would then try to run an uninstaller that is gone.
+WINEDEBUG=-all "$wine" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\velmora' /f \
+    >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver64 -w
 WINEDEBUG=-all "$wine" "$installer" /S
 /usr/lib/wine/wineserver64 -w
 [ -f "$programFiles/velmora.exe" ] || fail "the installer put no velmora.exe into Program Files"
 [ -f "$programFiles/Uninstall.exe" ] || fail "the installer put no uninstaller"
-[ -d "$programFiles/openvpn" ] || fail "the installer made no openvpn folder"
+[ -f "$programFiles/openvpn/openvpn.exe" ] || fail "the installer put no openvpn\\openvpn.exe"
 find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'velmora*.lnk' | grep -q . \
     || fail "the installer made no Start-menu entry"
 say "installed into C:\\Program Files\\velmora with a Start-menu entry and an uninstaller"
 check_starts "installed" "C:\\Program Files\\velmora\\velmora.exe"
+# OpenVPN runs from the installed folder with nothing but what sits beside
+# it. Wine's processes started here have no display: they go again at once,
+# or later windows could not be made.
+version=$(env -u WINEPATH WINEDEBUG=-all "$wine" "C:\\Program Files\\velmora\\openvpn\\openvpn.exe" --version 2>&1 | head -1) || true
+/usr/lib/wine/wineserver64 -k 2>/dev/null || true
+/usr/lib/wine/wineserver64 -w
+echo "$version" | grep -q '^OpenVPN 2\.6\.[0-9]* x86_64-w64-mingw32' \
+    || fail "the installed openvpn.exe --version did not run: $version"
+say "installed OpenVPN runs: $version"
 WINEDEBUG=-all "$wine" "$programFiles/Uninstall.exe" /S
 /usr/lib/wine/wineserver64 -w
 # The uninstaller copies itself away and finishes from there.

@@ -9,19 +9,23 @@
 
 namespace {
 
-// The inode of the socket listening on 127.0.0.1:port, from the kernel's
-// table of this network namespace; empty when none does.
-QByteArray listenerInode(quint16 port)
+// The inode of the established connection from 127.0.0.1:from to
+// 127.0.0.1:to, from the kernel's table of this network namespace; empty
+// when there is none.
+QByteArray connectionInode(quint16 from, quint16 to)
 {
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return QByteArray();
     // Addresses are hexadecimal in host order: 127.0.0.1 reads 0100007F.
-    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const auto loopback
+        = [](quint16 port) { return "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0'); };
+    const QByteArray local = loopback(from);
+    const QByteArray remote = loopback(to);
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
-        if (fields.size() > 9 && fields.at(1) == local && fields.at(3) == "0A")
+        if (fields.size() > 9 && fields.at(1) == local && fields.at(2) == remote && fields.at(3) == "01")
             return fields.at(9);
     }
     return QByteArray();
@@ -51,10 +55,10 @@ qint64 peerProcessId(qintptr socketDescriptor)
 #endif
 }
 
-bool listenerBelongsTo(quint16 port, qint64 pid)
+bool connectionBelongsTo(quint16 localPort, quint16 peerPort, qint64 pid)
 {
-    const QByteArray inode = listenerInode(port);
-    if (inode.isEmpty() || inode == "0")
+    const QByteArray inode = connectionInode(peerPort, localPort);
+    if (inode.isEmpty() || inode == "0" || pid <= 0)
         return false;
     const QString wanted = QStringLiteral("socket:[%1]").arg(QString::fromLatin1(inode));
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));

@@ -17,43 +17,41 @@ bool usesLocalSocket()
     return false;
 }
 
-// Windows keeps OpenVPN as the listener on loopback TCP; no local socket
-// is accepted here.
+// Only loopback TCP is used here; no local socket is accepted.
 qint64 peerProcessId(qintptr socketDescriptor)
 {
     Q_UNUSED(socketDescriptor)
     return -1;
 }
 
-// The system's table of TCP listeners names the process that owns each.
-bool listenerBelongsTo(quint16 port, qint64 pid)
+// The system's table of TCP connections holds both ends of a loopback
+// connection, each with the process that owns it.
+bool connectionBelongsTo(quint16 localPort, quint16 peerPort, qint64 pid)
 {
+    if (pid <= 0)
+        return false;
     QVector<char> buffer;
     DWORD size = 0;
     DWORD result = ERROR_INSUFFICIENT_BUFFER;
     // The table may grow between the two calls; try a few times.
     for (int attempt = 0; attempt < 4 && result == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
         buffer.resize(int(size));
-        result = ::GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_LISTENER, 0);
+        result = ::GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
     }
     if (result != NO_ERROR)
         return false;
     const auto *table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID *>(buffer.constData());
     // Addresses and ports are stored in network byte order.
     const DWORD loopback = qToBigEndian<quint32>(0x7F000001u);
-    bool found = false;
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
         const MIB_TCPROW_OWNER_PID &row = table->table[i];
-        if (qFromBigEndian<quint16>(quint16(row.dwLocalPort)) != port)
+        if (row.dwState != MIB_TCP_STATE_ESTAB || row.dwLocalAddr != loopback || row.dwRemoteAddr != loopback
+            || qFromBigEndian<quint16>(quint16(row.dwLocalPort)) != peerPort
+            || qFromBigEndian<quint16>(quint16(row.dwRemotePort)) != localPort)
             continue;
-        if (row.dwLocalAddr != loopback && row.dwLocalAddr != 0)
-            continue;
-        // Every listener that could have taken our connection must be ours.
-        if (row.dwOwningPid != DWORD(pid))
-            return false;
-        found = true;
+        return row.dwOwningPid == DWORD(pid);
     }
-    return found;
+    return false;
 }
 
 } // namespace ManagementChannel

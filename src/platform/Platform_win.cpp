@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "AutorunRegistry_win.h"
+#include "AutostartTask_win.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -44,18 +45,23 @@ private:
 
 namespace Platform {
 
+// A Task Scheduler task of this user's log-on: Windows skips Run values of
+// programs that ask for elevation, so a Run value starts nothing and does
+// not count.
 bool autorunEntryExists(const QString &applicationName)
 {
-    return AutorunRegistry::exists(AutorunRegistry::runPlaces(), applicationName);
+    return AutostartTask::isRegistered(applicationName);
 }
 
 void setAutorunEntry(const QString &applicationName, bool enabled)
 {
+    // Run values that older versions wrote (the machine-wide one started the
+    // client for every account) go either way.
+    AutorunRegistry::remove(AutorunRegistry::runPlaces(), applicationName);
     if (enabled)
-        AutorunRegistry::write(AutorunRegistry::runPlaces(), applicationName,
-                               AutorunRegistry::runCommand(QCoreApplication::applicationFilePath()));
+        AutostartTask::registerTask(applicationName, QCoreApplication::applicationFilePath());
     else
-        AutorunRegistry::remove(AutorunRegistry::runPlaces(), applicationName);
+        AutostartTask::remove(applicationName);
 }
 
 QString openVpnProgramPath()

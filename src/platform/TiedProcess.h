@@ -14,7 +14,8 @@ class TiedProcess : public QProcess
 public:
     explicit TiedProcess(QObject *parent = nullptr);
 
-    // Called once the program has started; false if it could not be tied
+    // Called once the program has started (on Windows it starts suspended
+    // and runs only from here on; call it exactly once); false if it could not be tied
     // (the program then runs as an ordinary child).
     bool tieToClient();
 

@@ -30,19 +30,28 @@ TiedProcess::TiedProcess(QObject *parent)
     : QProcess(parent)
     , parentPid(qint64(::GetCurrentProcessId()))
 {
+    // The program starts suspended and runs only once it is in the job, so
+    // there is no moment in which the client can die and leave it running.
+    setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments *arguments) { arguments->flags |= CREATE_SUSPENDED; });
 }
 
 bool TiedProcess::tieToClient()
 {
+    // Qt keeps the handles CreateProcess returned; pid() is the only road
+    // to the main thread's.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const PROCESS_INFORMATION *started = pid();
+    QT_WARNING_POP
+    if (!started)
+        return false;
     const HANDLE job = clientJob();
-    if (!job)
-        return false;
-    const HANDLE child = ::OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(processId()));
-    if (!child)
-        return false;
-    const BOOL joined = ::AssignProcessToJobObject(job, child);
-    ::CloseHandle(child);
-    return joined != FALSE;
+    const bool joined = job && ::AssignProcessToJobObject(job, started->hProcess) != FALSE;
+    // Resumed either way: untied it still runs as an ordinary child, which
+    // the caller hears of.
+    ::ResumeThread(started->hThread);
+    return joined;
 }
 
 // Windows never calls this; the job above does the work.

@@ -1,5 +1,6 @@
 #include "Protocol.h"
 
+#include "DriverReason.h"
 #include "ManagementChannel.h"
 #include "NetGuard.h"
 #include "Platform.h"
@@ -358,14 +359,6 @@ void Protocol::tryToConnect()
     }
     authFile->close();
 
-    // Anything else on the management port would be taken for our OpenVPN.
-    if (!localManagementSocket) {
-        const QString portProblem = managementPortProblem();
-        if (!portProblem.isEmpty()) {
-            release(portProblem);
-            return;
-        }
-    }
     // Our own management endpoint, after --config so that it overrides the
     // served one.
     const QStringList management = managementArguments();
@@ -458,6 +451,11 @@ void Protocol::release(QString reason)
     if (releasing)
         return;
     releasing = true;
+
+    // OpenVPN's words about the adapter's driver become the user's.
+    const QString driverProblem = DriverReason::fromOpenVpnLine(reason);
+    if (!driverProblem.isEmpty())
+        reason = driverProblem;
 
     tunnelUpTimer->stop();
 

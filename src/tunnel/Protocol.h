@@ -11,6 +11,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QIODevice;
 class QLocalServer;
+class QTcpServer;
+class QTcpSocket;
 class QTemporaryDir;
 class QTemporaryFile;
 class QTimer;
@@ -51,8 +53,9 @@ public:
 
     // Which management channel OpenVPN is given: a Unix socket in the
     // session folder that the client listens on and OpenVPN connects to
-    // (Linux), or loopback TCP with a password whose listener must be the
-    // started OpenVPN's (Windows). Tests run the other road too.
+    // (Linux), or a loopback TCP port that the client listens on, with a
+    // password, whose connection must be the started OpenVPN's (Windows).
+    // Tests run the other road too.
     void useLocalManagementSocket(bool local);
 
     // What the next sessions protect: the VPN's DNS servers as the
@@ -91,6 +94,8 @@ private:
     static QByteArray randomSecret();
     bool openManagement();
     bool acceptManagement();
+    bool acceptTcpManagement();
+    bool fromOurOpenVpn(QTcpSocket *candidate);
     void startManagementSession();
     bool managementConnected() const;
     void closeManagement();
@@ -98,7 +103,6 @@ private:
     void handleManagementLine(const QByteArray &line);
     void handleState(const QStringList &fields);
     void managementClosed();
-    QString managementPortProblem() const;
 
     // Process output (ProtocolOutput.cpp).
     void readProcessOutput();
@@ -131,6 +135,7 @@ private:
     QProcess *process = nullptr;
     QIODevice *managementSocket = nullptr;
     QLocalServer *managementServer = nullptr;
+    QTcpServer *tcpManagementServer = nullptr;
     QTemporaryFile *authFile = nullptr;
     QTemporaryFile *configFile = nullptr;
 

@@ -14,19 +14,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 namespace {
 
-const quint16 managementPort = 60505;
 const int managementAttempts = 5;
 const int managementConnectTimeout = 30000;
 const int managementRetryPause = 1000;
+const int managementPendingLimit = 8;
+const int ownerPromptWait = 2000;
 const int processWatchPause = 50;
 const int managementCloseTimeout = 30000;
-const int portProbeTimeout = 1000;
-const int portReleaseWait = 2000;
 const int processEndWait = 1000;
 
 bool channelConnected(const QIODevice *channel)
@@ -58,8 +56,22 @@ QStringList Protocol::managementArguments()
         }
         return {QStringLiteral("--management"), path, QStringLiteral("unix"), QStringLiteral("--management-client")};
     }
-    // Loopback TCP can be reached by every local account: a random
-    // password, in an owner-only file beside the credentials, keeps them out.
+    // Windows: the client listens on loopback TCP, on a port the system
+    // picks, and OpenVPN connects to it; as above, OpenVPN quits once the
+    // connection closes. Loopback TCP can be reached by every local
+    // account: the connection must be the started OpenVPN's (checked when
+    // it arrives), and OpenVPN asks for a random password, kept in an
+    // owner-only file beside the credentials.
+    delete tcpManagementServer;
+    tcpManagementServer = new QTcpServer(this);
+    // The system's own accept queue holds connections until they are taken.
+    tcpManagementServer->setMaxPendingConnections(managementPendingLimit);
+    if (!tcpManagementServer->listen(QHostAddress(QHostAddress::LocalHost), 0)) {
+        qCCritical(lcTunnel) << "Unable to listen for management" << tcpManagementServer->errorString();
+        delete tcpManagementServer;
+        tcpManagementServer = nullptr;
+        return QStringList();
+    }
     const QByteArray secret = randomSecret();
     const QString passwordPath = sessionFolder->filePath(QStringLiteral("management.pw"));
     QFile passwordFile(passwordPath);
@@ -70,7 +82,8 @@ QStringList Protocol::managementArguments()
         return QStringList();
     }
     managementPassword = secret;
-    return {QStringLiteral("--management"), QStringLiteral("127.0.0.1"), QString::number(managementPort), passwordPath};
+    return {QStringLiteral("--management"), QStringLiteral("127.0.0.1"),
+            QString::number(tcpManagementServer->serverPort()), passwordPath, QStringLiteral("--management-client")};
 }
 
 QByteArray Protocol::randomSecret()
@@ -85,45 +98,75 @@ bool Protocol::openManagement()
     if (localManagementSocket)
         return acceptManagement();
 
-    auto *tcp = new QTcpSocket(this);
-    tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    managementSocket = tcp;
-    connect(managementSocket, &QIODevice::readyRead, this, &Protocol::readManagement, Qt::DirectConnection);
+    return acceptTcpManagement();
+}
 
-    bool open = false;
-    for (int attempt = 0; attempt < managementAttempts; ++attempt) {
-        // 127.0.0.1 only: "localhost" may also mean ::1, where another
-        // program could be listening.
-        tcp->connectToHost(QHostAddress(QHostAddress::LocalHost), managementPort, QIODevice::ReadWrite);
-        open = tcp->waitForConnected(managementConnectTimeout);
-        const QString errorText = tcp->errorString();
-        if (!open)
-            tcp->abort();
-        if (open)
+bool Protocol::acceptTcpManagement()
+{
+    if (!tcpManagementServer)
+        return false;
+    QTcpSocket *tcp = nullptr;
+    int emptyWaits = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!tcp) {
+        if (!tcpManagementServer->hasPendingConnections()
+            && !tcpManagementServer->waitForNewConnection(managementRetryPause)) {
+            // A refused password makes OpenVPN exit before it ever connects.
+            const bool ended = process->state() == QProcess::NotRunning || process->waitForFinished(processWatchPause);
+            qCWarning(lcTunnel) << "Retrying management...";
+            if (ended || !startupError.isEmpty() || ++emptyWaits == managementAttempts) {
+                qCCritical(lcTunnel) << "Unable to connect to management" << tcpManagementServer->errorString();
+                break;
+            }
+            continue;
+        }
+        QTcpSocket *candidate = tcpManagementServer->nextPendingConnection();
+        if (!candidate)
+            continue;
+        // Any account may connect to a loopback port, and may do so before
+        // OpenVPN does: such a connection is dropped unheard and the wait
+        // goes on.
+        if (fromOurOpenVpn(candidate)) {
+            tcp = candidate;
             break;
-        // The pause doubles as a watch on the program: a refused password
-        // makes OpenVPN exit before its management port ever opens.
-        const bool ended = process->state() == QProcess::NotRunning || process->waitForFinished(managementRetryPause);
-        qCWarning(lcTunnel) << "Retrying management...";
-        if (ended || !startupError.isEmpty() || attempt == managementAttempts - 1) {
-            qCCritical(lcTunnel) << "Unable to connect to management" << errorText;
+        }
+        qCWarning(lcTunnel) << "A management connection not from our OpenVPN was refused, from port"
+                            << candidate->peerPort();
+        candidate->abort();
+        delete candidate;
+        if (clock.hasExpired(managementConnectTimeout)) {
+            qCCritical(lcTunnel) << "Unable to connect to management: only other programs connected";
             break;
         }
     }
-    if (!open)
+    // One connection only: nobody else gets in after it.
+    tcpManagementServer->close();
+    if (!tcp)
         return false;
 
-    // Only the OpenVPN we started gets the password and our commands.
-    if (!ManagementChannel::listenerBelongsTo(managementPort, process->processId())) {
-        qCCritical(lcTunnel) << "The management port does not belong to our OpenVPN";
-        tcp->abort();
-        startupError = QStringLiteral("Another program answered on the management port %1.").arg(managementPort);
-        return false;
-    }
-    tcp->write(managementPassword + '\n');
+    tcp->setParent(this);
+    tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    managementSocket = tcp;
+    connect(tcp, &QIODevice::readyRead, this, &Protocol::readManagement, Qt::DirectConnection);
     connect(tcp, &QAbstractSocket::disconnected, this, &Protocol::managementClosed);
+    // OpenVPN's first line on this channel is the password it waits for.
+    tcp->write(managementPassword + '\n');
     startManagementSession();
     return true;
+}
+
+bool Protocol::fromOurOpenVpn(QTcpSocket *candidate)
+{
+    // OpenVPN speaks first (its password prompt). What it says is not
+    // believed; waiting for it means the connection is fully set up on both
+    // sides, and under Wine a process is named in the connection table only
+    // once it has used its socket.
+    if (candidate->bytesAvailable() == 0)
+        candidate->waitForReadyRead(ownerPromptWait);
+    candidate->readAll();
+    return ManagementChannel::connectionBelongsTo(tcpManagementServer->serverPort(), candidate->peerPort(),
+                                                  process->processId());
 }
 
 bool Protocol::acceptManagement()
@@ -197,6 +240,11 @@ void Protocol::closeManagement()
         managementServer->deleteLater();
         managementServer = nullptr;
     }
+    if (tcpManagementServer) {
+        tcpManagementServer->close();
+        tcpManagementServer->deleteLater();
+        tcpManagementServer = nullptr;
+    }
     if (!managementSocket)
         return;
     QIODevice *channel = managementSocket;
@@ -227,34 +275,6 @@ void Protocol::readManagement()
         if (!managementSocket)
             return;
     }
-}
-
-QString Protocol::managementPortProblem() const
-{
-    // Free means: we can bind it ourselves and nobody answers on it. An
-    // OpenVPN that has just ended may not have let go of it yet (Wine frees
-    // a finished program's sockets a moment later), so binding is retried
-    // for a short while before the port counts as taken.
-    bool taken = false;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        QTcpServer probe;
-        taken = !probe.listen(QHostAddress::LocalHost, managementPort);
-        if (!taken || clock.hasExpired(portReleaseWait))
-            break;
-        QThread::msleep(100);
-    }
-    if (!taken) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, managementPort);
-        taken = probe.waitForConnected(portProbeTimeout);
-        probe.abort();
-    }
-    if (!taken)
-        return QString();
-    qCWarning(lcTunnel) << "Management port in use:" << managementPort;
-    return QStringLiteral("The management port %1 is in use by another program.").arg(managementPort);
 }
 
 void Protocol::handleManagementLine(const QByteArray &line)

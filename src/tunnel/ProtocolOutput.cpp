@@ -1,5 +1,7 @@
 #include "Protocol.h"
 
+#include "DriverReason.h"
+#include "Platform.h"
 #include "ProtocolLines.h"
 #include "ProtocolLog.h"
 
@@ -56,8 +58,11 @@ void Protocol::processErrorOccurred(QProcess::ProcessError error)
     if (error == QProcess::Crashed)
         return;
     if (starting) {
+        // Missing, or no program at all: named, so it can be put right.
         if (startupError.isEmpty())
-            startupError = QStringLiteral("Something goes wrong...");
+            startupError = error == QProcess::FailedToStart
+                ? DriverReason::programUnusable(Platform::openVpnProgramPath())
+                : QStringLiteral("Something goes wrong...");
         return;
     }
     emit serverError(QStringLiteral("Something goes wrong..."));
@@ -81,6 +86,10 @@ void Protocol::processFinished()
 
 QString Protocol::endingReasonFromLog() const
 {
+    // Windows could not load it: it never ran far enough to log anything.
+    if (process && process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::CrashExit
+        && DriverReason::isLoadFailure(process->exitCode()))
+        return DriverReason::programDamaged(Platform::openVpnProgramPath());
     QFile log(openVpnLog);
     QString line;
     if (log.open(QIODevice::ReadOnly)) {

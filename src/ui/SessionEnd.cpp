@@ -1,5 +1,7 @@
 #include "SessionEnd.h"
 
+#include "DriverReason.h"
+
 #include <QCoreApplication>
 
 namespace SessionEnd {
@@ -81,6 +83,8 @@ const Text texts[] = {
 
 Kind kindOf(const QString &reason)
 {
+    if (!DriverReason::inWords(reason).isEmpty())
+        return Kind::Explained;
     for (const Match &match : reasons) {
         if (reason.contains(QLatin1String(match.part)))
             return match.kind;
@@ -90,6 +94,10 @@ Kind kindOf(const QString &reason)
 
 Words wordsFor(const QString &reason)
 {
+    // The adapter's driver and the OpenVPN program explain themselves.
+    const QString explained = DriverReason::inWords(reason);
+    if (!explained.isEmpty())
+        return {Kind::Explained, explained, false};
     const Kind kind = kindOf(reason);
     for (const Text &text : texts) {
         if (text.kind == kind)

@@ -19,6 +19,9 @@ enum class Kind {
     UnusableCredentials,
     ProgramFailed,
     EndedUnexpectedly,
+    // Already in words that say what to do (the adapter's driver, the
+    // OpenVPN program); shown as they are.
+    Explained,
 };
 
 struct Words

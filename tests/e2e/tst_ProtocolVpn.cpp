@@ -61,7 +61,7 @@ void trustDevelopmentCa()
 }
 
 // The child of otherAccountCannotCommand, run as another account: tries to
-// end OpenVPN through ENDPOINT (a socket path or 127.0.0.1:60505) and says
+// end OpenVPN through ENDPOINT (a socket path or 127.0.0.1:PORT) and says
 // what came back.
 int sendCommand(int argc, char **argv)
 {
@@ -76,7 +76,7 @@ int sendCommand(int argc, char **argv)
         connected = local.waitForConnected(3000);
         channel = &local;
     } else {
-        tcp.connectToHost(QHostAddress::LocalHost, 60505);
+        tcp.connectToHost(QHostAddress::LocalHost, endpoint.section(QLatin1Char(':'), 1).toUShort());
         connected = tcp.waitForConnected(3000);
         channel = &tcp;
     }
@@ -460,8 +460,18 @@ void tst_ProtocolVpn::otherAccountCannotCommand()
     const QList<qint64> pids = ourOpenVpnPids();
     QCOMPARE(pids.size(), 1);
 
-    QString endpoint = QStringLiteral("127.0.0.1:60505");
-    if (localSocket) {
+    QString endpoint;
+    if (!localSocket) {
+        // The port the client listened on, from OpenVPN's command line; the
+        // client stopped listening once OpenVPN was connected.
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pids.first()));
+        QVERIFY(cmdline.open(QIODevice::ReadOnly));
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        const int management = arguments.lastIndexOf("--management");
+        QVERIFY(management >= 0 && management + 2 < arguments.size());
+        QCOMPARE(arguments.at(management + 1), QByteArray("127.0.0.1"));
+        endpoint = QStringLiteral("127.0.0.1:") + QString::fromLatin1(arguments.at(management + 2));
+    } else {
         // The client stopped listening once OpenVPN was connected; the
         // other account knocks where the socket was.
         const QStringList files = TestSupport::sessionFilesOnDisk();
@@ -483,8 +493,8 @@ void tst_ProtocolVpn::otherAccountCannotCommand()
     QCOMPARE(other.exitCode(), 0);
     QVERIFY(said.startsWith("connected="));
     QVERIFY2(!said.contains("SUCCESS"), said.constData());
-    if (localSocket)
-        QVERIFY(said.startsWith("connected=no")); // the folder is the client's alone
+    // The folder is the client's alone; the port is closed once OpenVPN is in.
+    QVERIFY(said.startsWith("connected=no"));
 
     // OpenVPN runs on, the session stays.
     QTest::qWait(2000);
@@ -494,9 +504,9 @@ void tst_ProtocolVpn::otherAccountCannotCommand()
     verifyReleased();
 }
 
-// A program listening on 127.0.0.1:60505 never makes the client report
-// connected: the local socket road does not look there, the TCP road
-// refuses a taken port.
+// A program listening on 127.0.0.1:60505, where OpenVPN's management port
+// used to be, is never met: on both roads the client listens itself and
+// OpenVPN connects to it, so the session comes up through the real OpenVPN.
 void tst_ProtocolVpn::listenerOnManagementPort_data()
 {
     QTest::addColumn<bool>("localSocket");
@@ -519,25 +529,17 @@ void tst_ProtocolVpn::listenerOnManagementPort()
     Protocol protocol;
     protocol.useLocalManagementSocket(localSocket);
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
-    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
     protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl(),
                              QStringLiteral("127.0.0.11"));
-    if (localSocket) {
-        // Connected, through the real OpenVPN: its tunnel answers.
-        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
-        QProcess ping;
-        ping.start(QStringLiteral("ping"), {"-c", "1", "-W", "5", "10.8.0.1"});
-        QVERIFY(ping.waitForFinished(15000));
-        QCOMPARE(ping.exitCode(), 0);
-        protocol.tryToDisconect();
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 40000);
-        QCOMPARE(connectedSpy.count(), 0);
-        QCOMPARE(errorSpy.count(), 1);
-        QCOMPARE(errorSpy.at(0).at(0).toString(),
-                 QStringLiteral("The management port 60505 is in use by another program."));
-    }
+    // Connected, through the real OpenVPN: its tunnel answers.
+    QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
+    QProcess ping;
+    ping.start(QStringLiteral("ping"), {"-c", "1", "-W", "5", "10.8.0.1"});
+    QVERIFY(ping.waitForFinished(15000));
+    QCOMPARE(ping.exitCode(), 0);
+    protocol.tryToDisconect();
+    QCOMPARE(errorSpy.count(), 0);
     QCOMPARE(fakeClients, 0);
     verifyReleased();
 }

@@ -13,10 +13,6 @@
 #include <QTcpServer>
 #include <QtTest>
 
-#include <chrono>
-#include <future>
-#include <thread>
-
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -132,6 +128,7 @@ private slots:
     void byteCounts();
     void sessionFiles_data();
     void sessionFiles();
+    void refusedStart_data();
     void refusedStart();
     void managementNeverOpens();
     void programEndsBeforeManagement();
@@ -157,9 +154,8 @@ private slots:
     void releaseDuringDownload_data();
     void releaseDuringDownload();
     void downloadNeverArrives();
-    void managementPortTaken_data();
-    void managementPortTaken();
-    void portFreedMomentsLaterIsUsed();
+    void otherListenerIgnored_data();
+    void otherListenerIgnored();
     void managementEndpoint_data();
     void managementEndpoint();
     void impostorOnManagementPort_data();
@@ -524,16 +520,37 @@ void tst_Protocol::sessionFiles()
     verifyReleased(rec);
 }
 
+// OpenVPN missing, or something that is no program in its place: the
+// session ends at once and names the file.
+void tst_Protocol::refusedStart_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // empty: no file at all
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a program") << QByteArray("damaged\n\x01\x02");
+}
+
 void tst_Protocol::refusedStart()
 {
+    QFETCH(QByteArray, replacement);
     const QString program = fakeProgram();
     const QString aside = program + QLatin1String(".aside");
     QVERIFY(QFile::rename(program, aside));
     struct Restore
     {
         QString from, to;
-        ~Restore() { QFile::rename(from, to); }
+        ~Restore()
+        {
+            QFile::remove(to);
+            QFile::rename(from, to);
+        }
     } restore {aside, program};
+    if (!replacement.isEmpty()) {
+        QFile damaged(program);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(replacement);
+        damaged.close();
+        QVERIFY(damaged.setPermissions(damaged.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    }
 
     Protocol protocol;
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
@@ -543,7 +560,9 @@ void tst_Protocol::refusedStart()
     QTRY_COMPARE(disconnectedSpy.count(), 1);
     QCOMPARE(connectedSpy.count(), 0);
     QCOMPARE(errorSpy.count(), 1);
-    QCOMPARE(errorSpy.at(0).at(0).toString(), QStringLiteral("Something goes wrong..."));
+    QCOMPARE(errorSpy.at(0).at(0).toString(),
+             QStringLiteral("The OpenVPN program %1 is missing or damaged. Reinstall velmora.")
+                 .arg(QDir::toNativeSeparators(program)));
     QCOMPARE(countLog(QtCriticalMsg, QStringLiteral("Unable to start")), 1);
     verifyReleased(record());
 }
@@ -1105,10 +1124,10 @@ void tst_Protocol::downloadNeverArrives()
     QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
 }
 
-// On the TCP road something else on the management port would be taken
-// for our OpenVPN: the session ends at once and nothing is started. On the
-// local-socket road the port does not matter.
-void tst_Protocol::managementPortTaken_data()
+// The client listens itself, on a port the system picks, so another
+// program listening where OpenVPN's management port used to be (60505),
+// on loopback or every address, is never met and stops nothing.
+void tst_Protocol::otherListenerIgnored_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("localSocket");
@@ -1117,7 +1136,7 @@ void tst_Protocol::managementPortTaken_data()
     QTest::newRow("local socket") << "127.0.0.1" << true;
 }
 
-void tst_Protocol::managementPortTaken()
+void tst_Protocol::otherListenerIgnored()
 {
     QFETCH(QString, address);
     QFETCH(bool, localSocket);
@@ -1127,48 +1146,9 @@ void tst_Protocol::managementPortTaken()
 
     Protocol protocol;
     protocol.useLocalManagementSocket(localSocket);
-    QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
-    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
-    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(upSteps));
-    if (localSocket) {
-        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
-        QVERIFY(!other.hasPendingConnections());
-        const Record rec = record();
-        protocol.tryToDisconect();
-        verifyReleased(rec);
-        return;
-    }
-    QTRY_COMPARE(disconnectedSpy.count(), 1);
-    QCOMPARE(errorSpy.count(), 1);
-    QCOMPARE(errorSpy.at(0).at(0).toString(),
-             QStringLiteral("The management port 60505 is in use by another program."));
-    QCOMPARE(connectedSpy.count(), 0);
-    QVERIFY(!QFile::exists(recordPath)); // nothing was started
-    verifyReleased(Record());
-}
-
-// A port still held for a moment, as by an OpenVPN that has just ended, is
-// waited for and then used.
-void tst_Protocol::portFreedMomentsLaterIsUsed()
-{
-    std::promise<void> listening;
-    std::thread holder([&listening] {
-        QTcpServer other;
-        const bool held = other.listen(QHostAddress::LocalHost, 60505);
-        listening.set_value();
-        if (held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    });
-    listening.get_future().wait();
-
-    Protocol protocol;
-    protocol.useLocalManagementSocket(false);
-    QSignalSpy errorSpy(&protocol, &Protocol::serverError);
-    QSignalSpy connectedSpy(&protocol, &Protocol::connected);
-    protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(upSteps));
-    QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 15000);
-    holder.join();
+    startAndWaitConnected(protocol, upSteps);
+    QVERIFY(!other.hasPendingConnections());
     QCOMPARE(errorSpy.count(), 0);
     const Record rec = record();
     protocol.tryToDisconect();
@@ -1208,8 +1188,13 @@ void tst_Protocol::managementEndpoint()
         QCOMPARE(rec.password, QStringLiteral("no"));
         QVERIFY(!QFileInfo::exists(folder + QLatin1String("/management")));
     } else {
+        // A port the system picked for the client's own listener.
         const QString passwordFile = folder + QLatin1String("/management.pw");
-        QCOMPARE(rec.management, QLatin1String("127.0.0.1 60505 ") + passwordFile);
+        const QStringList parts = rec.management.split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts.at(0), QStringLiteral("127.0.0.1"));
+        QVERIFY2(parts.at(1).toUInt() > 0 && parts.at(1).toUInt() < 65536, qPrintable(parts.at(1)));
+        QCOMPARE(parts.at(2), passwordFile);
         QCOMPARE(rec.password, QStringLiteral("yes"));
 #ifndef Q_OS_WIN
         // (Windows keeps no mode bits: the folder lies in the user's own
@@ -1233,24 +1218,22 @@ void tst_Protocol::managementEndpoint()
 }
 
 // Something that is not the OpenVPN we started never makes the session
-// connected, however convincing it sounds: a listener on the TCP port, or
-// another process of this account that connects to the local socket first.
+// connected and is told nothing, however convincing it sounds: another
+// process that connects to the client's port or socket before OpenVPN
+// does. On the TCP road (any account can reach a loopback port) it is
+// dropped and the session goes on with the genuine OpenVPN; on the local
+// socket, which only this account can reach, the session ends.
 void tst_Protocol::impostorOnManagementPort_data()
 {
     QTest::addColumn<bool>("localSocket");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("tcp listener") << false << QStringList {"impostor"}
-                                  << "Another program answered on the management port 60505.";
-    // The genuine program connects right after the impostor.
-    QTest::newRow("local socket, connected first")
-        << true << QStringList {"impostor", "listen"} << "Another program connected to the management socket.";
+    QTest::addColumn<QString>("reason"); // empty: the session goes on
+    QTest::newRow("tcp, connected first") << false << QString();
+    QTest::newRow("local socket, connected first") << true << "Another program connected to the management socket.";
 }
 
 void tst_Protocol::impostorOnManagementPort()
 {
     QFETCH(bool, localSocket);
-    QFETCH(QStringList, steps);
     QFETCH(QString, reason);
     SKIP_LOCAL_SOCKET_ROAD_ON_WINDOWS(localSocket);
     Protocol protocol;
@@ -1258,24 +1241,31 @@ void tst_Protocol::impostorOnManagementPort()
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     QSignalSpy errorSpy(&protocol, &Protocol::serverError);
+    // The genuine program connects right after the impostor.
+    const QStringList steps = QStringList {"impostor"} + upSteps;
     protocol.startConnection(QStringLiteral("u"), QStringLiteral("p"), serve(steps));
-    QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
-    QCOMPARE(connectedSpy.count(), 0);
-    QCOMPARE(errorSpy.count(), 1);
-    QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+    if (reason.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 30000);
+        QCOMPARE(errorSpy.count(), 0);
+        QCOMPARE(countLog(QtWarningMsg, QStringLiteral("not from our OpenVPN was refused")), 1);
+        // Our commands went to the genuine one.
+        QTRY_COMPARE_WITH_TIMEOUT(record().commands.mid(0, 3), (QStringList {"bytecount 1", "state on", "state"}),
+                                  10000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 30000);
+        QCOMPARE(connectedSpy.count(), 0);
+        QCOMPARE(errorSpy.count(), 1);
+        QCOMPARE(errorSpy.at(0).at(0).toString(), reason);
+        QCOMPARE(countLog(QtCriticalMsg, QStringLiteral("not from our OpenVPN")), 1);
+    }
     const Record rec = record();
     QCOMPARE(rec.pids.size(), 1);
+    protocol.tryToDisconect();
     verifyReleased(rec);
-    if (localSocket) {
-        // It was told nothing: no commands, no secrets.
-        QFile file(recordPath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY2(!file.readAll().contains("impostor="), "the client talked to the impostor");
-        QCOMPARE(countLog(QtCriticalMsg, QStringLiteral("not from our OpenVPN")), 1);
-        return;
-    }
-    // The impostor leaves by itself; the next tests need the port.
-    QTRY_VERIFY_WITH_TIMEOUT(QTcpServer().listen(QHostAddress::LocalHost, 60505), 15000);
+    // It was told nothing: no password, no commands.
+    QFile file(recordPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(!file.readAll().contains("impostor="), "the client talked to the impostor");
 }
 
 // Notifications that need an answer, before and after the tunnel is up.
@@ -1302,6 +1292,30 @@ void tst_Protocol::notifications_data()
     QTest::newRow("fatal when up") << listen
             + QStringList {up, "delay 300", "mgmt >FATAL:Cannot allocate TUN/TAP dev dynamically\\r\\n"}
                                    << 1 << "Cannot allocate TUN/TAP dev dynamically";
+    // Windows adapter problems end the session at once, in words, however
+    // OpenVPN reports them: on the channel, or in its log as it exits.
+    const QString noAdapter = QStringLiteral(
+        "No network adapter for the VPN is installed on this computer. Install the TAP-Windows, Wintun or ovpn-dco "
+        "adapter driver (OpenVPN's installer from openvpn.net brings them), then connect again.");
+    QTest::newRow("no adapter, on the channel") << listen
+            + QStringList {"mgmt >FATAL:There are no TAP-Windows, Wintun or ovpn-dco adapters on this system.  You "
+                           "should be able to create an adapter by using tapctl.exe utility.\\r\\n"}
+                                                << 0 << noAdapter;
+    QTest::newRow("adapter in use, in the log")
+        << listen
+            + QStringList {"log 2026-12-13 04:41:56 All wintun adapters on this system are currently in use or "
+                           "disabled.\\n2026-12-13 04:41:56 Exiting due to fatal error\\n",
+                           "exit 1"}
+        << 0
+        << "The VPN network adapter is in use by another program or switched off. Close the other VPN program or "
+           "switch the adapter on in the network settings, then connect again.";
+#ifdef Q_OS_WIN
+    // What Windows reports when a DLL beside openvpn.exe is missing.
+    QTest::newRow("a library missing")
+        << QStringList {"exit 3221225781"} << 0
+        << QStringLiteral("The OpenVPN program %1 or a library beside it is missing or damaged. Reinstall velmora.")
+               .arg(QDir::toNativeSeparators(fakeProgram()));
+#endif
 }
 
 void tst_Protocol::notifications()

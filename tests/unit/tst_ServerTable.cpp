@@ -63,7 +63,8 @@ Window openWindow(const QString &account,
     w.window->show();
     // Shortcuts need the window active, as a user's is.
     QApplication::setActiveWindow(w.window.get());
-    QTest::qWaitForWindowActive(w.window.get());
+    if (!QTest::qWaitForWindowActive(w.window.get()))
+        qWarning("the server table window did not become active");
     w.table = w.window->findChild<QTableWidget *>(QStringLiteral("tableWidgetAllServers"));
     w.search = w.window->findChild<QLineEdit *>(QStringLiteral("lineEditServerSearch"));
     return w;

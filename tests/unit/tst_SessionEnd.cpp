@@ -1,3 +1,4 @@
+#include "DriverReason.h"
 #include "SessionEnd.h"
 
 #include <QTest>
@@ -78,6 +79,19 @@ void tst_SessionEnd::reasonsBecomeWords_data()
     QTest::newRow("unknown OpenVPN error stays out of sight")
         << "Exiting due to fatal error" << Kind::EndedUnexpectedly << ended << true;
     QTest::newRow("an error word alone") << "some error" << Kind::EndedUnexpectedly << ended << true;
+
+    // The adapter's driver and the OpenVPN program already say what to do.
+    const QString noAdapter = DriverReason::fromOpenVpnLine(
+        QStringLiteral("There are no TAP-Windows, Wintun or ovpn-dco adapters on this system. You should be able to "
+                       "create an adapter by using tapctl.exe utility."));
+    QVERIFY(!noAdapter.isEmpty());
+    QTest::newRow("no adapter driver") << noAdapter << Kind::Explained << noAdapter << false;
+    const QString missing
+        = DriverReason::programUnusable(QStringLiteral("C:/Program Files/velmora/openvpn/openvpn.exe"));
+    QTest::newRow("program missing, named") << missing << Kind::Explained << missing << false;
+    QVERIFY(missing.contains(QStringLiteral("openvpn.exe")));
+    const QString damaged = DriverReason::programDamaged(QStringLiteral("/opt/velmora/openvpn/openvpn"));
+    QTest::newRow("program damaged, named") << damaged << Kind::Explained << damaged << false;
 }
 
 void tst_SessionEnd::reasonsBecomeWords()

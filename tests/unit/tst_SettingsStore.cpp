@@ -2,7 +2,7 @@
 #include "SettingsStore.h"
 
 #ifdef Q_OS_WIN
-#include "AutorunRegistry_win.h"
+#include "AutostartTask_win.h"
 #endif
 
 #include <QCoreApplication>
@@ -58,6 +58,7 @@ private slots:
 #ifdef Q_OS_WIN
         for (const char *root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
             QSettings(runKey(root), QSettings::NativeFormat).remove(app);
+        AutostartTask::remove(app);
 #else
         QFile::remove(autostartFile());
 #endif
@@ -168,6 +169,8 @@ private slots:
     }
 
 #ifdef Q_OS_WIN
+    // On is a Task Scheduler task of this user's log-on (Windows skips Run
+    // values of programs that ask for elevation); nothing machine-wide.
     void autorunEntry()
     {
         QSettings machine(runKey("HKEY_LOCAL_MACHINE"), QSettings::NativeFormat);
@@ -175,54 +178,62 @@ private slots:
 
         QVERIFY(writeMainWindowSettings(true, false, true, QString(), org, app));
         QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), true);
-        // The program's path in quotes, so a path with blanks cannot start a
-        // shorter one.
+        QVERIFY(AutostartTask::isRegistered(app));
         machine.sync();
-        QCOMPARE(machine.value(app).toString(),
-                 QLatin1Char('"') + QDir::toNativeSeparators(QCoreApplication::applicationFilePath())
-                     + QLatin1Char('"'));
         user.sync();
+        QVERIFY(!machine.contains(app));
         QVERIFY(!user.contains(app));
 
         QVERIFY(!writeMainWindowSettings(false, false, true, QString(), org, app));
-        machine.sync();
-        QVERIFY(!machine.contains(app));
+        QVERIFY(!AutostartTask::isRegistered(app));
         QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), false);
     }
 
-    // A value under the current user's Run key counts as on, and turning
-    // autorun off removes it there too.
-    void autorunFoundInUserKey()
+    // Run values that older versions wrote, machine-wide or the user's: they
+    // start nothing for a program that asks for elevation, so they do not
+    // count as on, and either change of the switch removes them.
+    void oldRunValuesRemoved_data()
     {
-        QSettings user(runKey("HKEY_CURRENT_USER"), QSettings::NativeFormat);
-        user.setValue(app, QStringLiteral("\"C:\\velmora\\velmora.exe\""));
-        user.sync();
-        QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), true);
-
-        QVERIFY(!writeMainWindowSettings(false, false, true, QString(), org, app));
-        user.sync();
-        QVERIFY(!user.contains(app));
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("enable");
+        QTest::newRow("machine-wide, switched on") << "HKEY_LOCAL_MACHINE" << true;
+        QTest::newRow("machine-wide, switched off") << "HKEY_LOCAL_MACHINE" << false;
+        QTest::newRow("user's, switched on") << "HKEY_CURRENT_USER" << true;
+        QTest::newRow("user's, switched off") << "HKEY_CURRENT_USER" << false;
     }
 
-    // Where the first Run key cannot be written (the machine-wide one without
-    // administrator rights), the value goes to the next one.
-    void autorunFallsBackWhenFirstKeyRefuses()
+    void oldRunValuesRemoved()
     {
-        const wchar_t path[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-        // No key can be opened under a null root, so writing there fails.
-        const QVector<AutorunRegistry::Place> places {{HKEY(nullptr), path}, { HKEY_CURRENT_USER, path }};
-        const QString command = AutorunRegistry::runCommand(QStringLiteral("C:/Program Files/velmora/velmora.exe"));
-        QCOMPARE(command, QStringLiteral("\"C:\\Program Files\\velmora\\velmora.exe\""));
+        QFETCH(QString, root);
+        QFETCH(bool, enable);
+        QSettings place(runKey(qPrintable(root)), QSettings::NativeFormat);
+        place.setValue(app, QStringLiteral("\"C:\\velmora\\velmora.exe\""));
+        place.sync();
+        QVERIFY(place.contains(app));
+        QCOMPARE(readMainWindowSetting(Autorun, org, app).toBool(), false);
 
-        QVERIFY(AutorunRegistry::write(places, app, command));
-        QSettings user(runKey("HKEY_CURRENT_USER"), QSettings::NativeFormat);
-        QCOMPARE(user.value(app).toString(), command);
-        QVERIFY(AutorunRegistry::exists(places, app));
-        QVERIFY(Platform::autorunEntryExists(app));
+        QCOMPARE(writeMainWindowSettings(enable, false, true, QString(), org, app), enable);
+        place.sync();
+        QVERIFY(!place.contains(app));
+        AutostartTask::remove(app);
+    }
 
-        QVERIFY(!AutorunRegistry::write({{ HKEY(nullptr), path }}, app, command));
-        QVERIFY(AutorunRegistry::remove(places, app));
-        QVERIFY(!Platform::autorunEntryExists(app));
+    // What the scheduler is given: this user's log-on, the highest
+    // privileges, the program by its full path; names and paths are
+    // escaped, and the task's name makes no sub-folder.
+    void taskDefinition()
+    {
+        const QString xml = AutostartTask::definition(QStringLiteral("C:/Program Files/velmora & co/velmora.exe"),
+                                                      QStringLiteral("PC\\anna<x>"));
+        QVERIFY(
+            xml.contains(QStringLiteral("<LogonTrigger><Enabled>true</Enabled><UserId>PC\\anna&lt;x&gt;</UserId>")));
+        QVERIFY(xml.contains(
+            QStringLiteral("<LogonType>InteractiveToken</LogonType><RunLevel>HighestAvailable</RunLevel>")));
+        QVERIFY(xml.contains(QStringLiteral("<Command>C:\\Program Files\\velmora &amp; co\\velmora.exe</Command>")));
+        QVERIFY(!xml.contains(QStringLiteral("<Arguments>")));
+        const QString name = AutostartTask::taskName(app, QStringLiteral("PC\\anna"));
+        QVERIFY(!name.contains(QLatin1Char('\\')));
+        QVERIFY(name.contains(QStringLiteral("anna")));
     }
 #else
     void autorunEntry()

@@ -1,5 +1,6 @@
 velmora_add_test(tst_ProtocolLines SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ProtocolLines.cpp LABELS unit)
 velmora_add_test(tst_ProtocolConfig SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ProtocolConfig.cpp LABELS unit)
+velmora_add_test(tst_DriverReason SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_DriverReason.cpp LABELS unit)
 
 # Runs sessions against the fake OpenVPN program, placed where the client
 # looks for OpenVPN; its own folder keeps that program apart from other tests'.

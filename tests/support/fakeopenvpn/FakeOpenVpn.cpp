@@ -2,7 +2,8 @@
 //
 // It takes the same command line as OpenVPN ("--config FILE --auth-user-pass
 // FILE", then "--management PATH unix [--management-client]" or
-// "--management 127.0.0.1 PORT PASSWORDFILE"), reads "management HOST PORT"
+// "--management 127.0.0.1 PORT PASSWORDFILE --management-client"), reads
+// "management HOST PORT"
 // from the configuration unless the command line gives one, and runs the
 // script given there as comment lines of the form "#fake COMMAND ARGUMENT":
 //
@@ -10,15 +11,13 @@
 //                      (the arguments after the configuration file) lines
 //                      to PATH, then one "cmd=" line per management command
 //                      received
-//   listen             open the management channel: listen on the port or
-//                      socket, or with --management-client connect to the
+//   listen             open the management channel: with --management-client
+//                      connect to the socket or port, otherwise listen on the
 //                      socket (password prompt when a password file was
 //                      given, greeting, replies)
-//   impostor           start another process that takes the management
-//                      channel first and claims the tunnel is up: it listens
-//                      on the TCP port, or with --management-client connects
-//                      to the socket and records what it is sent as
-//                      "impostor=" lines
+//   impostor           start another process that connects to the client's
+//                      socket or port first and claims the tunnel is up; it
+//                      records what it is sent as "impostor=" lines
 //   wait-command TEXT  wait until the management client has sent TEXT
 //   mgmt TEXT          send TEXT to the management client
 //   state TEXT         set the state ("CONNECTED,SUCCESS,10.8.0.2"); sent as
@@ -45,7 +44,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStringList>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -72,22 +70,6 @@
 namespace {
 
 QStringList argumentsAfterConfig;
-
-// Windows names the owner of every listener in its table of TCP sockets,
-// which the client checks. Wine 8 keeps a socket's Unix descriptor in its
-// server process and can name the owner only while the owning process
-// holds a copy; asking for an option hands this process one. On Windows
-// itself nothing changes.
-void showAsListenerOwner(const QTcpServer &server)
-{
-#ifdef Q_OS_WIN
-    int value = 0;
-    int size = sizeof value;
-    ::getsockopt(SOCKET(server.socketDescriptor()), SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<char *>(&value), &size);
-#else
-    Q_UNUSED(server)
-#endif
-}
 
 QByteArray unescape(const QString &text)
 {
@@ -140,7 +122,6 @@ public:
             }
         }
         managementLine = management.join(QLatin1Char(' '));
-        connect(&server, &QTcpServer::newConnection, this, [this] { acceptClient(server.nextPendingConnection()); });
         connect(&localServer, &QLocalServer::newConnection, this,
                 [this] { acceptClient(localServer.nextPendingConnection()); });
     }
@@ -184,29 +165,39 @@ private:
             record("password=" + QByteArray(password.isEmpty() ? "no" : "yes"));
             record("after-config=" + argumentsAfterConfig.join(QLatin1Char(' ')).toUtf8());
         } else if (command == QLatin1String("listen") && managementClient) {
-            auto *socket = new QLocalSocket(this);
-            socket->connectToServer(socketPath);
-            if (!socket->waitForConnected(5000))
+            QIODevice *socket = nullptr;
+            bool connected = false;
+            if (socketPath.isEmpty()) {
+                auto *tcp = new QTcpSocket(this);
+                tcp->connectToHost(QHostAddress::LocalHost, port);
+                connected = tcp->waitForConnected(5000);
+                connect(tcp, &QTcpSocket::disconnected, this, [this] {
+                    if (!ignoreTerm)
+                        endOnSigterm("management-connection-closed");
+                });
+                socket = tcp;
+            } else {
+                auto *local = new QLocalSocket(this);
+                local->connectToServer(socketPath);
+                connected = local->waitForConnected(5000);
+                connect(local, &QLocalSocket::disconnected, this, [this] {
+                    if (!ignoreTerm)
+                        endOnSigterm("management-connection-closed");
+                });
+                socket = local;
+            }
+            if (!connected)
                 endOnSigterm("management-connection-failed");
-            connect(socket, &QLocalSocket::disconnected, this, [this] {
-                if (!ignoreTerm)
-                    endOnSigterm("management-connection-closed");
-            });
             acceptClient(socket);
         } else if (command == QLatin1String("listen")) {
-            const bool listening
-                = socketPath.isEmpty() ? server.listen(QHostAddress::LocalHost, port) : localServer.listen(socketPath);
-            if (!listening) {
-                std::fprintf(stderr, "fake-openvpn: cannot listen on %u %s\n", unsigned(port), qPrintable(socketPath));
+            if (socketPath.isEmpty() || !localServer.listen(socketPath)) {
+                std::fprintf(stderr, "fake-openvpn: cannot listen on %s\n", qPrintable(socketPath));
                 std::exit(1);
             }
-            if (socketPath.isEmpty())
-                showAsListenerOwner(server);
-        } else if (command == QLatin1String("impostor") && managementClient) {
+        } else if (command == QLatin1String("impostor") && managementClient && !socketPath.isEmpty()) {
             localImpostor();
-        } else if (command == QLatin1String("impostor")) {
-            QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                    {QStringLiteral("--impostor"), QString::number(port)});
+        } else if (command == QLatin1String("impostor") && managementClient) {
+            tcpImpostor();
         } else if (command == QLatin1String("mgmt")) {
             send(unescape(argument));
         } else if (command == QLatin1String("state")) {
@@ -227,7 +218,8 @@ private:
             if (client)
                 client->close();
         } else if (command == QLatin1String("exit")) {
-            std::exit(argument.toInt());
+            // Windows exit codes such as 0xC0000135 do not fit an int as text.
+            std::exit(int(argument.toLongLong()));
         } else if (command == QLatin1String("ignore-term")) {
             std::signal(SIGTERM, SIG_IGN);
             ignoreTerm = true;
@@ -252,6 +244,22 @@ private:
             log.write(QByteArray("SIGTERM[soft,") + why + "] received, process exiting\n");
         log.close(); // exit() runs no destructors
         std::exit(0);
+    }
+
+    // Another program connects to the client's port before this one does:
+    // a separate process, so the system's table names another owner. The
+    // fake goes on once it is connected; it stays until its connection
+    // closes or ten seconds have passed.
+    void tcpImpostor()
+    {
+        auto *other = new QProcess(this);
+        other->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--impostor"), QString::number(port), recordPath});
+        if (!other->waitForReadyRead(10000) || !other->readLine().startsWith("connected")) {
+            std::fprintf(stderr, "fake-openvpn: the impostor could not connect to port %u\n", unsigned(port));
+            std::exit(1);
+        }
     }
 
     // Another process of the same account connects to the socket before
@@ -417,7 +425,6 @@ private:
     QStringList steps;
     int index = 0;
     bool delaying = false;
-    QTcpServer server;
     QLocalServer localServer;
     QString socketPath;
     QByteArray password;
@@ -432,21 +439,27 @@ private:
 
 } // namespace
 
-// Another program on the management port: it greets, accepts anything and
-// says the tunnel is up. It leaves after one client or ten seconds.
-int impostor(quint16 port)
+// Another program that connects to the client's management port: it
+// greets, says the tunnel is up and records what it is sent.
+int impostor(quint16 port, const QString &recordPath)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, port))
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
         return 1;
-    showAsListenerOwner(server);
-    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
-        QTcpSocket *socket = server.nextPendingConnection();
-        socket->write(">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info\r\n"
-                      ">STATE:1796992142,CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,\r\n");
-        socket->flush();
-        QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
+    std::fputs("connected\n", stdout);
+    std::fflush(stdout);
+    socket.write(">INFO:OpenVPN Management Interface Version 5 -- type 'help' for more info\r\n"
+                 ">STATE:1796992142,CONNECTED,SUCCESS,10.8.0.2,10.200.0.1,1194,,,\r\n");
+    socket.flush();
+    QFile record(recordPath);
+    if (!record.open(QIODevice::WriteOnly | QIODevice::Append))
+        return 1;
+    QObject::connect(&socket, &QIODevice::readyRead, [&] {
+        record.write("impostor=" + socket.readAll() + '\n');
+        record.flush();
     });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [] { QCoreApplication::exit(0); });
     QTimer::singleShot(10000, [] { QCoreApplication::exit(0); });
     return QCoreApplication::exec();
 }
@@ -460,8 +473,8 @@ int main(int argc, char **argv)
 #endif
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--impostor"))
-        return impostor(arguments.at(2).toUShort());
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--impostor"))
+        return impostor(arguments.at(2).toUShort(), arguments.at(3));
     const int config = arguments.indexOf(QStringLiteral("--config"));
     const int auth = arguments.indexOf(QStringLiteral("--auth-user-pass"));
     if (config < 0 || config + 1 >= arguments.size() || auth < 0 || auth + 1 >= arguments.size()) {
