@@ -43,6 +43,93 @@
         <source>is still running...</source>
         <translation>läuft noch...</translation>
     </message>
+    <message>
+        <source>Internet blocked</source>
+        <translation>Internet gesperrt</translation>
+    </message>
+    <message>
+        <source>The internet is still blocked outside the VPN, because the client ended without disconnecting. Unblock it now?</source>
+        <translation>Das Internet ist außerhalb des VPN noch gesperrt, weil das Programm beendet wurde, ohne die Verbindung zu trennen. Jetzt freigeben?</translation>
+    </message>
+    <message>
+        <source>Unblock</source>
+        <translation>Freigeben</translation>
+    </message>
+    <message>
+        <source>Keep blocked</source>
+        <translation>Gesperrt lassen</translation>
+    </message>
+    <message>
+        <source>The internet is blocked until you connect again.</source>
+        <translation>Das Internet bleibt gesperrt, bis Sie sich wieder verbinden.</translation>
+    </message>
+    <message>
+        <source>You are connected to %1. Disconnect and log out?</source>
+        <translation>Sie sind mit %1 verbunden. Verbindung trennen und abmelden?</translation>
+    </message>
+    <message>
+        <source>You are connected to %1. Disconnect and quit?</source>
+        <translation>Sie sind mit %1 verbunden. Verbindung trennen und beenden?</translation>
+    </message>
+    <message>
+        <source>Disconnect and log out</source>
+        <translation>Trennen und abmelden</translation>
+    </message>
+    <message>
+        <source>Disconnect and quit</source>
+        <translation>Trennen und beenden</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask again</source>
+        <translation>Nicht mehr fragen</translation>
+    </message>
+    <message>
+        <source>Connecting to %1...</source>
+        <translation>Verbindung mit %1 wird hergestellt...</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>The internet is blocked until the connection is back.</source>
+        <translation>Das Internet bleibt gesperrt, bis die Verbindung wieder steht.</translation>
+    </message>
+</context>
+<context>
+    <name>DriverReason</name>
+    <message>
+        <source>No network adapter for the VPN is installed on this computer. Install the TAP-Windows, Wintun or ovpn-dco adapter driver (OpenVPN&apos;s installer from openvpn.net brings them), then connect again.</source>
+        <translation>Auf diesem Computer ist kein Netzwerkadapter für das VPN installiert. Installieren Sie den Adaptertreiber TAP-Windows, Wintun oder ovpn-dco (der Installer von OpenVPN auf openvpn.net bringt sie mit) und verbinden Sie sich dann erneut.</translation>
+    </message>
+    <message>
+        <source>The VPN network adapter is in use by another program or switched off. Close the other VPN program or switch the adapter on in the network settings, then connect again.</source>
+        <translation>Der VPN-Netzwerkadapter wird von einem anderen Programm verwendet oder ist ausgeschaltet. Schließen Sie das andere VPN-Programm oder schalten Sie den Adapter in den Netzwerkeinstellungen ein und verbinden Sie sich dann erneut.</translation>
+    </message>
+    <message>
+        <source>The Wintun adapter driver only works with OpenVPN&apos;s own system service. Install the TAP-Windows or ovpn-dco adapter driver instead, then connect again.</source>
+        <translation>Der Adaptertreiber Wintun funktioniert nur mit dem eigenen Systemdienst von OpenVPN. Installieren Sie stattdessen den Adaptertreiber TAP-Windows oder ovpn-dco und verbinden Sie sich dann erneut.</translation>
+    </message>
+    <message>
+        <source>The TAP-Windows adapter driver on this computer is too old. Install a newer one (OpenVPN&apos;s installer from openvpn.net brings it), restart Windows and connect again.</source>
+        <translation>Der Adaptertreiber TAP-Windows auf diesem Computer ist zu alt. Installieren Sie einen neueren (der Installer von OpenVPN auf openvpn.net bringt ihn mit), starten Sie Windows neu und verbinden Sie sich erneut.</translation>
+    </message>
+    <message>
+        <source>The VPN network adapter could not be opened: its driver refused. Reinstall the adapter driver or restart Windows, then connect again.</source>
+        <translation>Der VPN-Netzwerkadapter konnte nicht geöffnet werden, sein Treiber hat es abgelehnt. Installieren Sie den Adaptertreiber neu oder starten Sie Windows neu und verbinden Sie sich dann erneut.</translation>
+    </message>
+    <message>
+        <source>The ovpn-dco adapter driver refused the connection. Reinstall the driver or restart Windows, then connect again.</source>
+        <translation>Der Adaptertreiber ovpn-dco hat die Verbindung abgelehnt. Installieren Sie den Treiber neu oder starten Sie Windows neu und verbinden Sie sich dann erneut.</translation>
+    </message>
+    <message>
+        <source>The OpenVPN program %1 is missing or damaged. Reinstall velmora.</source>
+        <translation>Das OpenVPN-Programm %1 fehlt oder ist beschädigt. Installieren Sie velmora neu.</translation>
+    </message>
+    <message>
+        <source>The OpenVPN program %1 or a library beside it is missing or damaged. Reinstall velmora.</source>
+        <translation>Das OpenVPN-Programm %1 oder eine Bibliothek daneben fehlt oder ist beschädigt. Installieren Sie velmora neu.</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialogWindow</name>
@@ -359,11 +446,99 @@ einen Server wählen</translation>
     </message>
     <message>
         <source>Restoring the connection...</source>
-        <translation>Verbindung wird wiederhergestellt...</translation>
+        <translation>Wird wiederhergestellt...</translation>
     </message>
     <message>
         <source>Session time: %1:%2:%3</source>
         <translation>Sitzungsdauer: %1:%2:%3</translation>
+    </message>
+    <message>
+        <source>Block the internet when the VPN is down</source>
+        <translation>Internet sperren, wenn das VPN ausfällt</translation>
+    </message>
+    <message>
+        <source>The internet is blocked until you connect again.</source>
+        <translation>Das Internet bleibt gesperrt, bis Sie sich wieder verbinden.</translation>
+    </message>
+    <message>
+        <source>Unblock the internet</source>
+        <translation>Internet freigeben</translation>
+    </message>
+    <message>
+        <source>Cancel connecting</source>
+        <translation>Verbinden abbrechen</translation>
+    </message>
+    <message>
+        <source>Press to stop connecting</source>
+        <translation>Drücken, um das Verbinden abzubrechen</translation>
+    </message>
+    <message>
+        <source>Click to cancel</source>
+        <translation>Zum Abbrechen klicken</translation>
+    </message>
+    <message>
+        <source>Round-trip time to the server: green is quick (below 100 ms), orange is slower (below 250 ms), red is slow. &quot;999ms&quot; means the server did not answer.</source>
+        <translation>Antwortzeit des Servers: Grün ist schnell (unter 100 ms), Orange langsamer (unter 250 ms), Rot langsam. „999ms“ bedeutet, dass der Server nicht geantwortet hat.</translation>
+    </message>
+    <message>
+        <source>Connecting to %1...</source>
+        <translation>Verbindung mit %1 wird hergestellt...</translation>
+    </message>
+    <message>
+        <source>Connect again</source>
+        <translation>Erneut verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect (restoring the connection)</source>
+        <translation>Trennen (Verbindung wird wiederhergestellt)</translation>
+    </message>
+    <message>
+        <source>The VPN server did not accept your account. Sign in again, or contact support if it keeps happening.</source>
+        <translation>Der VPN-Server hat Ihr Konto nicht angenommen. Melden Sie sich erneut an oder wenden Sie sich an den Support, wenn das weiterhin passiert.</translation>
+    </message>
+    <message>
+        <source>The settings of this server could not be loaded. Try again or choose another server.</source>
+        <translation>Die Einstellungen dieses Servers konnten nicht geladen werden. Versuchen Sie es erneut oder wählen Sie einen anderen Server.</translation>
+    </message>
+    <message>
+        <source>The VPN server could not be reached. Check your internet connection, or choose another server.</source>
+        <translation>Der VPN-Server war nicht erreichbar. Prüfen Sie Ihre Internetverbindung oder wählen Sie einen anderen Server.</translation>
+    </message>
+    <message>
+        <source>The connection to the VPN server was lost.</source>
+        <translation>Die Verbindung zum VPN-Server wurde unterbrochen.</translation>
+    </message>
+    <message>
+        <source>The network adapter of the VPN could not be opened. Try again, or reinstall the application if it keeps happening.</source>
+        <translation>Der Netzwerkadapter des VPN konnte nicht geöffnet werden. Versuchen Sie es erneut oder installieren Sie die Anwendung neu, wenn das weiterhin passiert.</translation>
+    </message>
+    <message>
+        <source>Another program is using the port the VPN connection needs. Close it and try again.</source>
+        <translation>Ein anderes Programm belegt den Port, den die VPN-Verbindung braucht. Schließen Sie es und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The user name or password contains a character that cannot be used.</source>
+        <translation>Benutzername oder Passwort enthält ein Zeichen, das nicht verwendet werden kann.</translation>
+    </message>
+    <message>
+        <source>Something goes wrong...</source>
+        <translation>Etwas ist schiefgelaufen...</translation>
+    </message>
+    <message>
+        <source>The VPN connection ended unexpectedly. Try to connect again.</source>
+        <translation>Die VPN-Verbindung wurde unerwartet beendet. Versuchen Sie, sich erneut zu verbinden.</translation>
+    </message>
+    <message>
+        <source>The internet is blocked until the connection is back.</source>
+        <translation>Das Internet bleibt gesperrt, bis die Verbindung wieder steht.</translation>
+    </message>
+    <message>
+        <source>The settings of this server use an option that this version of OpenVPN no longer knows. Choose another server, or contact support if it keeps happening.</source>
+        <translation>Die Einstellungen dieses Servers verwenden eine Option, die diese Version von OpenVPN nicht mehr kennt. Wählen Sie einen anderen Server oder wenden Sie sich an den Support, wenn das weiterhin passiert.</translation>
+    </message>
+    <message>
+        <source>The internet could not be blocked outside the VPN, so no connection was made.</source>
+        <translation>Das Internet konnte außerhalb des VPN nicht gesperrt werden, deshalb wurde keine Verbindung hergestellt.</translation>
     </message>
 </context>
 <context>
@@ -420,8 +595,28 @@ einen Server wählen</translation>
         <translation>Downloadfehler</translation>
     </message>
     <message>
-        <source>Download unsuccessful</source>
-        <translation>Download fehlgeschlagen</translation>
+        <source>%1 %2 is available. Update it through your package manager.</source>
+        <translation>%1 %2 ist verfügbar. Aktualisieren Sie es über Ihre Paketverwaltung.</translation>
+    </message>
+    <message>
+        <source>Open web page</source>
+        <translation>Webseite öffnen</translation>
+    </message>
+    <message>
+        <source>The installer could not be downloaded.</source>
+        <translation>Das Installationsprogramm konnte nicht heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <source>The installer is larger than allowed and was not downloaded.</source>
+        <translation>Das Installationsprogramm ist größer als erlaubt und wurde nicht heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>The downloaded installer is not genuine and was deleted.</source>
+        <translation>Das heruntergeladene Installationsprogramm ist nicht echt und wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>The installer could not be started.</source>
+        <translation>Das Installationsprogramm konnte nicht gestartet werden.</translation>
     </message>
 </context>
 <context>
@@ -433,57 +628,6 @@ einen Server wählen</translation>
     <message>
         <source>Ivalid gif!</source>
         <translation>Ungültiges GIF!</translation>
-    </message>
-</context>
-<context>
-    <name>Protocol</name>
-    <message>
-        <source>The connection to the VPN server was lost.</source>
-        <translation>Die Verbindung zum VPN-Server wurde unterbrochen.</translation>
-    </message>
-    <message>
-        <source>The VPN configuration could not be downloaded.</source>
-        <translation>Die VPN-Konfiguration konnte nicht heruntergeladen werden.</translation>
-    </message>
-    <message>
-        <source>The VPN server could not be reached.</source>
-        <translation>Der VPN-Server ist nicht erreichbar.</translation>
-    </message>
-    <message>
-        <source>The user name or password contains a character that cannot be used.</source>
-        <translation>Benutzername oder Passwort enthält ein Zeichen, das nicht verwendet werden kann.</translation>
-    </message>
-    <message>
-        <source>The server configuration contains a directive that is not allowed: %1</source>
-        <translation>Die Serverkonfiguration enthält eine nicht zulässige Anweisung: %1</translation>
-    </message>
-    <message>
-        <source>The server configuration could not be read (line %1).</source>
-        <translation>Die Serverkonfiguration konnte nicht gelesen werden (Zeile %1).</translation>
-    </message>
-    <message>
-        <source>Something goes wrong...</source>
-        <translation>Etwas ist schiefgelaufen...</translation>
-    </message>
-    <message>
-        <source>Another program answered on the management port %1.</source>
-        <translation>Auf dem Verwaltungsport %1 hat ein anderes Programm geantwortet.</translation>
-    </message>
-    <message>
-        <source>Another program connected to the management socket.</source>
-        <translation>Ein anderes Programm hat sich mit dem Verwaltungs-Socket verbunden.</translation>
-    </message>
-    <message>
-        <source>The management port %1 is in use by another program.</source>
-        <translation>Der Verwaltungsport %1 wird von einem anderen Programm verwendet.</translation>
-    </message>
-    <message>
-        <source>OpenVPN asked for a secret (%1) that the client does not give.</source>
-        <translation>OpenVPN hat nach einem Geheimnis (%1) gefragt, das der Client nicht herausgibt.</translation>
-    </message>
-    <message>
-        <source>The VPN connection ended unexpectedly.</source>
-        <translation>Die VPN-Verbindung wurde unerwartet beendet.</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,93 @@
         <source>is still running...</source>
         <translation>sigue en ejecución...</translation>
     </message>
+    <message>
+        <source>Internet blocked</source>
+        <translation>Internet bloqueado</translation>
+    </message>
+    <message>
+        <source>The internet is still blocked outside the VPN, because the client ended without disconnecting. Unblock it now?</source>
+        <translation>Internet sigue bloqueado fuera de la VPN porque la aplicación se cerró sin desconectarse. ¿Desbloquearlo ahora?</translation>
+    </message>
+    <message>
+        <source>Unblock</source>
+        <translation>Desbloquear</translation>
+    </message>
+    <message>
+        <source>Keep blocked</source>
+        <translation>Mantener bloqueado</translation>
+    </message>
+    <message>
+        <source>The internet is blocked until you connect again.</source>
+        <translation>Internet está bloqueado hasta que vuelvas a conectarte.</translation>
+    </message>
+    <message>
+        <source>You are connected to %1. Disconnect and log out?</source>
+        <translation>Estás conectado a %1. ¿Desconectar y cerrar sesión?</translation>
+    </message>
+    <message>
+        <source>You are connected to %1. Disconnect and quit?</source>
+        <translation>Estás conectado a %1. ¿Desconectar y salir?</translation>
+    </message>
+    <message>
+        <source>Disconnect and log out</source>
+        <translation>Desconectar y cerrar sesión</translation>
+    </message>
+    <message>
+        <source>Disconnect and quit</source>
+        <translation>Desconectar y salir</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask again</source>
+        <translation>No volver a preguntar</translation>
+    </message>
+    <message>
+        <source>Connecting to %1...</source>
+        <translation>Conectando a %1...</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Sin conexión</translation>
+    </message>
+    <message>
+        <source>The internet is blocked until the connection is back.</source>
+        <translation>Internet está bloqueado hasta que vuelva la conexión.</translation>
+    </message>
+</context>
+<context>
+    <name>DriverReason</name>
+    <message>
+        <source>No network adapter for the VPN is installed on this computer. Install the TAP-Windows, Wintun or ovpn-dco adapter driver (OpenVPN&apos;s installer from openvpn.net brings them), then connect again.</source>
+        <translation>No hay ningún adaptador de red para la VPN instalado en este equipo. Instala el controlador de adaptador TAP-Windows, Wintun u ovpn-dco (el instalador de OpenVPN de openvpn.net los incluye) y vuelve a conectarte.</translation>
+    </message>
+    <message>
+        <source>The VPN network adapter is in use by another program or switched off. Close the other VPN program or switch the adapter on in the network settings, then connect again.</source>
+        <translation>El adaptador de red de la VPN está en uso por otro programa o desactivado. Cierra el otro programa de VPN o activa el adaptador en la configuración de red y vuelve a conectarte.</translation>
+    </message>
+    <message>
+        <source>The Wintun adapter driver only works with OpenVPN&apos;s own system service. Install the TAP-Windows or ovpn-dco adapter driver instead, then connect again.</source>
+        <translation>El controlador de adaptador Wintun solo funciona con el servicio de sistema propio de OpenVPN. Instala en su lugar el controlador TAP-Windows u ovpn-dco y vuelve a conectarte.</translation>
+    </message>
+    <message>
+        <source>The TAP-Windows adapter driver on this computer is too old. Install a newer one (OpenVPN&apos;s installer from openvpn.net brings it), restart Windows and connect again.</source>
+        <translation>El controlador de adaptador TAP-Windows de este equipo es demasiado antiguo. Instala uno más reciente (el instalador de OpenVPN de openvpn.net lo incluye), reinicia Windows y vuelve a conectarte.</translation>
+    </message>
+    <message>
+        <source>The VPN network adapter could not be opened: its driver refused. Reinstall the adapter driver or restart Windows, then connect again.</source>
+        <translation>No se pudo abrir el adaptador de red de la VPN: su controlador lo rechazó. Reinstala el controlador del adaptador o reinicia Windows y vuelve a conectarte.</translation>
+    </message>
+    <message>
+        <source>The ovpn-dco adapter driver refused the connection. Reinstall the driver or restart Windows, then connect again.</source>
+        <translation>El controlador de adaptador ovpn-dco rechazó la conexión. Reinstala el controlador o reinicia Windows y vuelve a conectarte.</translation>
+    </message>
+    <message>
+        <source>The OpenVPN program %1 is missing or damaged. Reinstall velmora.</source>
+        <translation>El programa de OpenVPN %1 falta o está dañado. Reinstala velmora.</translation>
+    </message>
+    <message>
+        <source>The OpenVPN program %1 or a library beside it is missing or damaged. Reinstall velmora.</source>
+        <translation>El programa de OpenVPN %1 o una biblioteca junto a él falta o está dañado. Reinstala velmora.</translation>
+    </message>
 </context>
 <context>
     <name>LoginDialogWindow</name>
@@ -365,6 +452,94 @@ un servidor</translation>
         <source>Session time: %1:%2:%3</source>
         <translation>Duración de la sesión: %1:%2:%3</translation>
     </message>
+    <message>
+        <source>Block the internet when the VPN is down</source>
+        <translation>Bloquear internet si la VPN se cae</translation>
+    </message>
+    <message>
+        <source>The internet is blocked until you connect again.</source>
+        <translation>Internet está bloqueado hasta que vuelvas a conectarte.</translation>
+    </message>
+    <message>
+        <source>Unblock the internet</source>
+        <translation>Desbloquear internet</translation>
+    </message>
+    <message>
+        <source>Cancel connecting</source>
+        <translation>Cancelar la conexión</translation>
+    </message>
+    <message>
+        <source>Press to stop connecting</source>
+        <translation>Pulsa para dejar de conectar</translation>
+    </message>
+    <message>
+        <source>Click to cancel</source>
+        <translation>Haz clic para cancelar</translation>
+    </message>
+    <message>
+        <source>Round-trip time to the server: green is quick (below 100 ms), orange is slower (below 250 ms), red is slow. &quot;999ms&quot; means the server did not answer.</source>
+        <translation>Tiempo de respuesta del servidor: verde es rápido (menos de 100 ms), naranja más lento (menos de 250 ms) y rojo lento. «999ms» significa que el servidor no respondió.</translation>
+    </message>
+    <message>
+        <source>Connecting to %1...</source>
+        <translation>Conectando a %1...</translation>
+    </message>
+    <message>
+        <source>Connect again</source>
+        <translation>Volver a conectar</translation>
+    </message>
+    <message>
+        <source>Disconnect (restoring the connection)</source>
+        <translation>Desconectar (restableciendo la conexión)</translation>
+    </message>
+    <message>
+        <source>The VPN server did not accept your account. Sign in again, or contact support if it keeps happening.</source>
+        <translation>El servidor VPN no aceptó tu cuenta. Vuelve a iniciar sesión o contacta con el soporte si sigue ocurriendo.</translation>
+    </message>
+    <message>
+        <source>The settings of this server could not be loaded. Try again or choose another server.</source>
+        <translation>No se pudo cargar la configuración de este servidor. Inténtalo de nuevo o elige otro servidor.</translation>
+    </message>
+    <message>
+        <source>The VPN server could not be reached. Check your internet connection, or choose another server.</source>
+        <translation>No se pudo contactar con el servidor VPN. Comprueba tu conexión a internet o elige otro servidor.</translation>
+    </message>
+    <message>
+        <source>The connection to the VPN server was lost.</source>
+        <translation>Se perdió la conexión con el servidor VPN.</translation>
+    </message>
+    <message>
+        <source>The network adapter of the VPN could not be opened. Try again, or reinstall the application if it keeps happening.</source>
+        <translation>No se pudo abrir el adaptador de red de la VPN. Inténtalo de nuevo o reinstala la aplicación si sigue ocurriendo.</translation>
+    </message>
+    <message>
+        <source>Another program is using the port the VPN connection needs. Close it and try again.</source>
+        <translation>Otro programa está usando el puerto que necesita la conexión VPN. Ciérralo e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The user name or password contains a character that cannot be used.</source>
+        <translation>El nombre de usuario o la contraseña contiene un carácter que no se puede usar.</translation>
+    </message>
+    <message>
+        <source>Something goes wrong...</source>
+        <translation>Algo ha salido mal...</translation>
+    </message>
+    <message>
+        <source>The VPN connection ended unexpectedly. Try to connect again.</source>
+        <translation>La conexión VPN terminó de forma inesperada. Intenta conectarte de nuevo.</translation>
+    </message>
+    <message>
+        <source>The internet is blocked until the connection is back.</source>
+        <translation>Internet está bloqueado hasta que vuelva la conexión.</translation>
+    </message>
+    <message>
+        <source>The settings of this server use an option that this version of OpenVPN no longer knows. Choose another server, or contact support if it keeps happening.</source>
+        <translation>La configuración de este servidor usa una opción que esta versión de OpenVPN ya no reconoce. Elige otro servidor o contacta con el soporte si sigue ocurriendo.</translation>
+    </message>
+    <message>
+        <source>The internet could not be blocked outside the VPN, so no connection was made.</source>
+        <translation>No se pudo bloquear internet fuera de la VPN, así que no se estableció la conexión.</translation>
+    </message>
 </context>
 <context>
     <name>NetworkManager</name>
@@ -420,8 +595,28 @@ un servidor</translation>
         <translation>Error de descarga</translation>
     </message>
     <message>
-        <source>Download unsuccessful</source>
-        <translation>No se pudo completar la descarga</translation>
+        <source>%1 %2 is available. Update it through your package manager.</source>
+        <translation>%1 %2 está disponible. Actualízalo con tu gestor de paquetes.</translation>
+    </message>
+    <message>
+        <source>Open web page</source>
+        <translation>Abrir la página web</translation>
+    </message>
+    <message>
+        <source>The installer could not be downloaded.</source>
+        <translation>No se pudo descargar el instalador.</translation>
+    </message>
+    <message>
+        <source>The installer is larger than allowed and was not downloaded.</source>
+        <translation>El instalador supera el tamaño permitido y no se descargó.</translation>
+    </message>
+    <message>
+        <source>The downloaded installer is not genuine and was deleted.</source>
+        <translation>El instalador descargado no es auténtico y se ha eliminado.</translation>
+    </message>
+    <message>
+        <source>The installer could not be started.</source>
+        <translation>No se pudo iniciar el instalador.</translation>
     </message>
 </context>
 <context>
@@ -433,57 +628,6 @@ un servidor</translation>
     <message>
         <source>Ivalid gif!</source>
         <translation>¡GIF no válido!</translation>
-    </message>
-</context>
-<context>
-    <name>Protocol</name>
-    <message>
-        <source>The connection to the VPN server was lost.</source>
-        <translation>Se ha perdido la conexión con el servidor VPN.</translation>
-    </message>
-    <message>
-        <source>The VPN configuration could not be downloaded.</source>
-        <translation>No se ha podido descargar la configuración de la VPN.</translation>
-    </message>
-    <message>
-        <source>The VPN server could not be reached.</source>
-        <translation>No se ha podido contactar con el servidor VPN.</translation>
-    </message>
-    <message>
-        <source>The user name or password contains a character that cannot be used.</source>
-        <translation>El nombre de usuario o la contraseña contiene un carácter que no se puede usar.</translation>
-    </message>
-    <message>
-        <source>The server configuration contains a directive that is not allowed: %1</source>
-        <translation>La configuración del servidor contiene una directiva no permitida: %1</translation>
-    </message>
-    <message>
-        <source>The server configuration could not be read (line %1).</source>
-        <translation>No se ha podido leer la configuración del servidor (línea %1).</translation>
-    </message>
-    <message>
-        <source>Something goes wrong...</source>
-        <translation>Algo ha salido mal...</translation>
-    </message>
-    <message>
-        <source>Another program answered on the management port %1.</source>
-        <translation>Otro programa ha respondido en el puerto de gestión %1.</translation>
-    </message>
-    <message>
-        <source>Another program connected to the management socket.</source>
-        <translation>Otro programa se ha conectado al socket de gestión.</translation>
-    </message>
-    <message>
-        <source>The management port %1 is in use by another program.</source>
-        <translation>Otro programa está usando el puerto de gestión %1.</translation>
-    </message>
-    <message>
-        <source>OpenVPN asked for a secret (%1) that the client does not give.</source>
-        <translation>OpenVPN ha pedido un secreto (%1) que el cliente no proporciona.</translation>
-    </message>
-    <message>
-        <source>The VPN connection ended unexpectedly.</source>
-        <translation>La conexión VPN ha terminado de forma inesperada.</translation>
     </message>
 </context>
 <context>

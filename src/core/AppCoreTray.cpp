@@ -87,7 +87,10 @@ QString AppCore::trayToolTip()
 {
     const QString title = startupData[QStringLiteral("app_title")];
     QString state;
-    if (vpnBeingRestored)
+    if (vpnBeingRestored && killSwitchEnabled)
+        state = tr("Restoring the VPN connection...") + QLatin1Char('\n')
+            + tr("The internet is blocked until the connection is back.");
+    else if (vpnBeingRestored)
         state = tr("Restoring the VPN connection...");
     else if (vpnConnected)
         state = tr("Connected to %1").arg(mainWindow->getCurrentServerTitle());

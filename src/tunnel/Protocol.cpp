@@ -283,13 +283,13 @@ void Protocol::processReply(QNetworkReply *reply)
     if (verdict.kind == ProtocolConfig::Verdict::Removed) {
         qCWarning(lcTunnel) << "Configuration refused, removed option" << verdict.directive << "on line"
                             << verdict.line;
-        release(tr("The server configuration uses %1, an option this version of OpenVPN no longer knows.")
+        release(QStringLiteral("The server configuration uses %1, an option this version of OpenVPN no longer knows.")
                     .arg(verdict.directive));
         return;
     }
     if (verdict.kind == ProtocolConfig::Verdict::NotClient) {
         qCWarning(lcTunnel) << "Configuration refused, it has neither client nor tls-client with pull";
-        release(tr("The server configuration is not a client configuration."));
+        release(QStringLiteral("The server configuration is not a client configuration."));
         return;
     }
     if (verdict.kind == ProtocolConfig::Verdict::Unreadable) {

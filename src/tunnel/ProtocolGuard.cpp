@@ -76,7 +76,7 @@ bool Protocol::guardBeforeStart()
     const GuardRules::Session session = guardSession(address, guardPort, guardTcp, QString());
     if (address.isEmpty() || !NetGuard::block(session)) {
         qCCritical(lcTunnel) << "The kill switch could not be set";
-        release(tr("The internet could not be blocked outside the VPN, so no connection was made."));
+        release(QStringLiteral("The internet could not be blocked outside the VPN, so no connection was made."));
         return false;
     }
     guardAddress = address;

@@ -84,6 +84,16 @@ MainDialogWindow::MainDialogWindow(QWidget *parent)
     ui->verticalLayout_6->insertWidget(ui->verticalLayout_6->indexOf(ui->labelStatusDisconected) + 1,
                                        labelInternetBlocked);
     connect(labelInternetBlocked, &QLabel::linkActivated, this, &MainDialogWindow::liftBlockRequested);
+    labelBlockedWhileRestoring = new QLabel(ui->pageConected);
+    labelBlockedWhileRestoring->setObjectName(QStringLiteral("labelBlockedWhileRestoring"));
+    labelBlockedWhileRestoring->setWordWrap(true);
+    labelBlockedWhileRestoring->setAlignment(Qt::AlignCenter);
+    labelBlockedWhileRestoring->setStyleSheet(QStringLiteral("color: rgb(200, 40, 40);"));
+    labelBlockedWhileRestoring->setFont(ui->labelHostNameCountry->font());
+    labelBlockedWhileRestoring->setText(tr("The internet is blocked until the connection is back."));
+    labelBlockedWhileRestoring->hide();
+    ui->verticalLayout_3->insertWidget(ui->verticalLayout_3->indexOf(ui->graphicsViewChart) + 1,
+                                       labelBlockedWhileRestoring);
     setUpServerTable();
 }
 

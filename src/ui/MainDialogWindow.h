@@ -195,6 +195,10 @@ private:
     bool setDnsEnabled;
     bool killSwitchEnabled = false;
     QLabel *labelInternetBlocked = nullptr;
+    // Under the chart while a lost tunnel is restored behind the kill switch.
+    QLabel *labelBlockedWhileRestoring = nullptr;
+    // The kill switch as it was when this session was started.
+    bool sessionBlocks = false;
     QString lastServer;
     bool needExit;
     bool sessionTimerRunning;

@@ -385,6 +385,7 @@ void MainDialogWindow::on_pushButtonConnect_clicked()
         return;
     }
     ui->labelHostNameCountry->setText(currentServer.name + QLatin1Char('/') + currentServer.hostname);
+    sessionBlocks = killSwitchEnabled;
     const bool keyboard = ui->pushButtonConnect->hasFocus();
     ui->stackedWidgetConnectProccess->setCurrentIndex(1);
     showConnecting(true);
@@ -495,6 +496,8 @@ void MainDialogWindow::showRestoring(bool restoring)
                                                      : QStringLiteral(":/resources/common/images/btn_connect.png")));
     ui->pushButtonDisconect->setAccessibleName(restoring ? tr("Disconnect (restoring the connection)")
                                                          : tr("Disconnect"));
+    // Behind the kill switch nothing gets out meanwhile, and the user is told.
+    labelBlockedWhileRestoring->setVisible(restoring && sessionBlocks);
     if (restoring)
         ui->labelSessionTime->setText(tr("Restoring the connection..."));
     else if (sessionTimerRunning)

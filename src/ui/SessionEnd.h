@@ -12,6 +12,10 @@ namespace SessionEnd {
 enum class Kind {
     AccountRefused,
     ConfigurationFailed,
+    // Written for an older OpenVPN: a removed option, not a danger.
+    ConfigurationOutdated,
+    // The kill switch is on and its block could not be put in place.
+    BlockFailed,
     ServerUnreachable,
     ConnectionLost,
     AdapterFailed,

@@ -119,6 +119,15 @@ std::vector<State> all()
              window->newStats(now, 2 * 1048576, 7 * 1048576);
              return shown(std::move(window));
          }},
+        {"main/restoring-blocked",
+         [] {
+             auto window = mainWindow(true, true);
+             window->setKillSwitch(true);
+             window->findChild<QPushButton *>(QStringLiteral("pushButtonConnect"))->click();
+             window->connected();
+             window->connectionRestoring(true);
+             return shown(std::move(window));
+         }},
         {"main/settings",
          [] {
              auto window = mainWindow(true, true);

@@ -652,6 +652,43 @@ private slots:
         QTRY_VERIFY(clock->text().startsWith("Session time: "));
     }
 
+    // Behind the kill switch nothing gets out while the tunnel is restored,
+    // and the window says so; without it nothing is said. What counts is the
+    // switch as it was when the session started.
+    void restoringBehindTheKillSwitch_data()
+    {
+        QTest::addColumn<bool>("atConnect");
+        QTest::addColumn<bool>("afterwards");
+        QTest::addColumn<bool>("blockedShown");
+
+        QTest::newRow("on") << true << true << true;
+        QTest::newRow("off") << false << false << false;
+        QTest::newRow("switched on during the session") << false << true << false;
+        QTest::newRow("switched off during the session") << true << false << true;
+    }
+
+    void restoringBehindTheKillSwitch()
+    {
+        QFETCH(bool, atConnect);
+        QFETCH(bool, afterwards);
+        QFETCH(bool, blockedShown);
+
+        Ready ready;
+        ready.window.setKillSwitch(atConnect);
+        QTest::mouseClick(child<QPushButton>(ready.window, "pushButtonConnect"), Qt::LeftButton);
+        ready.window.connected();
+        ready.window.setKillSwitch(afterwards);
+        auto *blocked = child<QLabel>(ready.window, "labelBlockedWhileRestoring");
+        QVERIFY(blocked->isHidden());
+
+        ready.window.connectionRestoring(true);
+        QCOMPARE(!blocked->isHidden(), blockedShown);
+        if (blockedShown)
+            QCOMPARE(blocked->text(), QStringLiteral("The internet is blocked until the connection is back."));
+        ready.window.connectionRestoring(false);
+        QVERIFY(blocked->isHidden());
+    }
+
     void pingColumnExplainsItself()
     {
         Ready ready;

@@ -45,6 +45,17 @@ void tst_SessionEnd::reasonsBecomeWords_data()
                                      << settings << false;
     QTest::newRow("directive refused") << "The server configuration contains a directive that is not allowed: up"
                                        << Kind::ConfigurationFailed << settings << false;
+    QTest::newRow("removed option") << "The server configuration uses keysize, an option this version of OpenVPN no "
+                                       "longer knows."
+                                    << Kind::ConfigurationOutdated
+                                    << "The settings of this server use an option that this version of OpenVPN no "
+                                       "longer knows. Choose another server, or contact support if it keeps happening."
+                                    << false;
+    QTest::newRow("not a client") << "The server configuration is not a client configuration."
+                                  << Kind::ConfigurationFailed << settings << false;
+    QTest::newRow("kill switch could not block")
+        << "The internet could not be blocked outside the VPN, so no connection was made." << Kind::BlockFailed
+        << "The internet could not be blocked outside the VPN, so no connection was made." << false;
     QTest::newRow("unreadable line") << "The server configuration could not be read (line 8)."
                                      << Kind::ConfigurationFailed << settings << false;
     QTest::newRow("private key passphrase") << "OpenVPN asked for a secret (Private Key) that the client does not give."

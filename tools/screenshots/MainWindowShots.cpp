@@ -149,6 +149,18 @@ VELMORA_SHOT("mainwindow-restoring", [](const QString &dir) {
     Shots::save(&window, dir, "mainwindow-restoring");
 });
 
+// Restoring behind the kill switch: the window says the internet is blocked.
+VELMORA_SHOT("mainwindow-restoring-blocked", [](const QString &dir) {
+    MainDialogWindow window;
+    prepare(window, true);
+    window.setKillSwitch(true);
+    QMetaObject::invokeMethod(&window, "on_pushButtonConnect_clicked");
+    window.connected();
+    addTraffic(window);
+    window.connectionRestoring(true);
+    Shots::save(&window, dir, "mainwindow-restoring-blocked");
+});
+
 // The message when a session ends, with its buttons.
 void sessionEndShot(const QString &dir, const QString &name, const QString &reason)
 {
