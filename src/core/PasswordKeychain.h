@@ -2,11 +2,10 @@
 
 #include <QString>
 
-// The remembered password in the system's keychain (the Secret Service on
-// Linux through QtKeychain). Each call waits for the keychain's answer in a
-// local event loop, on the GUI thread. The implementation is chosen by the
-// build: PasswordKeychain_unix.cpp talks to QtKeychain; the Windows build
-// has no keychain yet and answers NoKeychain.
+// The remembered password in the system's keychain. The implementation is
+// chosen by the build: PasswordKeychain_unix.cpp talks to the Secret Service
+// through QtKeychain, waiting for its answer in a local event loop on the GUI
+// thread; PasswordKeychain_win.cpp calls the Credential Manager directly.
 namespace PasswordKeychain {
 
 enum class Result {
