@@ -2,10 +2,9 @@
 
 #include <QString>
 
-// The remembered password in the system's keychain. The implementation is
-// chosen by the build: PasswordKeychain_unix.cpp talks to the Secret Service
-// through QtKeychain, waiting for its answer in a local event loop on the GUI
-// thread; PasswordKeychain_win.cpp calls the Credential Manager directly.
+// The remembered password in the system's keychain through QtKeychain: the
+// Secret Service on Linux, the Credential Manager on Windows. Each call
+// waits for the keychain's answer in a local event loop, on the GUI thread.
 namespace PasswordKeychain {
 
 enum class Result {

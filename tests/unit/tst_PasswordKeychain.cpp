@@ -47,7 +47,7 @@ QString keychainPassword(PasswordKeychain::Result *result = nullptr)
 // The secret of the client's entry, read past PasswordKeychain.
 QByteArray credentialBlob()
 {
-    const std::wstring target = (QStringLiteral("velmora:") + service).toStdWString();
+    const std::wstring target = (service + QStringLiteral("/password")).toStdWString();
     PCREDENTIALW credential = nullptr;
     if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential))
         return QByteArray();
@@ -187,16 +187,13 @@ void tst_PasswordKeychain::oldPasswordMovesIntoTheKeychain()
 
 // A keychain that refuses: the password stays in the settings, nothing is
 // lost, the log says why. On Linux a locked keychain whose unlock prompt
-// cannot be shown; on Windows a secret over the Credential Manager's limit
-// of 2560 bytes.
+// cannot be shown. Wine's Credential Manager has no lock and no user who
+// could deny: the one refusal it shows is of a secret larger than a
+// credential holds (about 18 KB).
 void tst_PasswordKeychain::refusedKeychainLosesNothing()
 {
 #ifdef Q_OS_WIN
-    const QString password = QString(3000, QLatin1Char('x'));
-    if (PasswordKeychain::write(service, password) != PasswordKeychain::Result::Refused) {
-        PasswordKeychain::remove(service);
-        QSKIP("this Credential Manager (Wine's) takes secrets over Windows' limit; nothing else here makes it refuse");
-    }
+    const QString password = QString(20000, QLatin1Char('x'));
 #else
     const QString password = QStringLiteral("while-locked");
     QVERIFY(callSecretService(QStringLiteral("Lock")));
