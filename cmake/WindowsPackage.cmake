@@ -1,8 +1,8 @@
-# Windows installation and packages: velmora.exe with the Qt, OpenSSL and
-# MinGW runtime DLLs and the Qt plugins it loads (what windeployqt collects
-# for Widgets, Network and Charts) and OpenVPN with its DLLs in openvpn/
-# (built from source by packaging/windows/build-toolchain.sh openvpn into
-# VELMORA_WIN_ROOT/openvpn). "cpack" makes a zip and the NSIS installer
+# Windows installation and packages: velmora.exe with the Qt, OpenSSL,
+# QtKeychain and MinGW runtime DLLs and the Qt plugins it loads (what
+# windeployqt collects for Widgets, Network and Charts) and OpenVPN with its
+# DLLs in openvpn/ (built from source by packaging/windows/build-toolchain.sh
+# openvpn into VELMORA_WIN_ROOT/openvpn). "cpack" makes a zip and the NSIS installer
 # velmora_installer.exe, the name the update flow downloads.
 
 get_target_property(_qtCoreDll Qt5::Core IMPORTED_LOCATION_RELEASE)
@@ -16,6 +16,7 @@ install(FILES
     ${_qtBin}/Qt5Network.dll ${_qtBin}/Qt5Charts.dll
     ${_qtBin}/libstdc++-6.dll ${_qtBin}/libgcc_s_seh-1.dll ${_qtBin}/libwinpthread-1.dll
     ${_opensslBin}/libssl-3-x64.dll ${_opensslBin}/libcrypto-3-x64.dll
+    ${VELMORA_WIN_ROOT}/qtkeychain/bin/libqt5keychain.dll
     DESTINATION .)
 install(FILES ${_qtPlugins}/platforms/qwindows.dll DESTINATION platforms)
 install(FILES ${_qtPlugins}/styles/qwindowsvistastyle.dll DESTINATION styles)

@@ -74,6 +74,15 @@ if [ ! -f "$root/openvpn/openvpn.exe" ]; then
 fi
 stage "OpenVPN in $root/openvpn: $(head -1 "$root/openvpn/BUILD-INFO.txt")"
 
+# ---------------------------------------------------------------- QtKeychain
+# Not in the toolchain cache: built from Debian's source when missing.
+if [ ! -f "$root/qtkeychain/bin/libqt5keychain.dll" ]; then
+    keychainLog=${TMPDIR:-/tmp}/velmora-win-qtkeychain.log
+    PREFIX=$root bash "$here/packaging/windows/build-toolchain.sh" qtkeychain >"$keychainLog" 2>&1 \
+        || { tail -30 "$keychainLog"; fail "could not build QtKeychain (log: $keychainLog)"; }
+fi
+stage "QtKeychain in $root/qtkeychain"
+
 # ---------------------------------------------------------------- build
 launcher=
 command -v ccache >/dev/null 2>&1 && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache

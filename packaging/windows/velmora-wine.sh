@@ -2,7 +2,7 @@
 # velmora-wine.sh ROOT PROGRAM.exe [ARGS...]
 # Runs a Windows program built against the Qt and OpenSSL in ROOT under
 # wine64. CMake's cross-compiling emulator, so ctest runs the Windows tests.
-#  - Qt, OpenSSL and the MinGW runtime come from ROOT through WINEPATH, the
+#  - Qt, OpenSSL, QtKeychain and the MinGW runtime come from ROOT through WINEPATH, the
 #    Qt plugins through QT_PLUGIN_PATH.
 #  - Wine hides every QT_* variable from Windows programs and hands WINEQT_*
 #    on as QT_*, so each QT_* set here is passed as WINEQT_*.
@@ -20,7 +20,7 @@ WINEARCH=win64
 WINELOADER=/usr/lib/wine/wine64
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINEARCH WINELOADER
 winroot="Z:$(printf '%s' "$root" | tr / '\\')"
-WINEPATH="$winroot\\qt5\\bin;$winroot\\openssl\\bin${WINEPATH:+;$WINEPATH}"
+WINEPATH="$winroot\\qt5\\bin;$winroot\\openssl\\bin;$winroot\\qtkeychain\\bin${WINEPATH:+;$WINEPATH}"
 QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$winroot\\qt5\\plugins}
 # The offscreen plugin on Windows reads fonts from this one folder.
 QT_QPA_FONTDIR=${QT_QPA_FONTDIR:-Z:\\usr\\share\\fonts\\truetype\\dejavu}

@@ -2,11 +2,9 @@
 
 #include <QString>
 
-// The remembered password in the system's keychain (the Secret Service on
-// Linux through QtKeychain). Each call waits for the keychain's answer in a
-// local event loop, on the GUI thread. The implementation is chosen by the
-// build: PasswordKeychain_unix.cpp talks to QtKeychain; the Windows build
-// has no keychain yet and answers NoKeychain.
+// The remembered password in the system's keychain through QtKeychain: the
+// Secret Service on Linux, the Credential Manager on Windows. Each call
+// waits for the keychain's answer in a local event loop, on the GUI thread.
 namespace PasswordKeychain {
 
 enum class Result {

@@ -1,24 +1,18 @@
-#include "PasswordKeychain.h"
+#include "PasswordKeychain_p.h"
 
-// QtKeychain is not part of the Windows toolchain yet: the password stays
-// where it was kept before, and the settings code says so once.
-namespace PasswordKeychain {
+namespace PasswordKeychainPlatform {
 
-Result write(const QString &, const QString &, QString *why)
+// Every user session has its Credential Manager.
+bool available(QString *)
 {
-    if (why)
-        *why = QStringLiteral("this build has no keychain support");
-    return Result::NoKeychain;
+    return true;
 }
 
-Result read(const QString &, QString *, QString *why)
+// QtKeychain names the credential by the key alone, so the key carries the
+// service: one entry per settings folder.
+QString entryKey(const QString &service)
 {
-    return write(QString(), QString(), why);
+    return service + QStringLiteral("/password");
 }
 
-Result remove(const QString &, QString *why)
-{
-    return write(QString(), QString(), why);
-}
-
-} // namespace PasswordKeychain
+} // namespace PasswordKeychainPlatform

@@ -1,10 +1,9 @@
 velmora_add_test(tst_SettingsStore SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_SettingsStore.cpp LABELS unit)
 velmora_add_test(tst_UpdateCheck SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_UpdateCheck.cpp LABELS unit)
-if(NOT WIN32)
-    # The remembered password against a real GNOME keyring in a private session.
-    velmora_add_test(tst_PasswordKeychain SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_PasswordKeychain.cpp LABELS unit
-        WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/with-keyring.sh)
-endif()
+# The remembered password against a real keychain: a GNOME keyring in a
+# private session on Linux, Wine's Credential Manager on Windows.
+velmora_add_test(tst_PasswordKeychain SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_PasswordKeychain.cpp LABELS unit
+    WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/with-keyring.sh)
 velmora_add_test(tst_TrayText SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_TrayText.cpp LABELS unit)
 
 if(WIN32)

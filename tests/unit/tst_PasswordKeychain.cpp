@@ -7,9 +7,16 @@
 #include <QSettings>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <wincred.h>
+#endif
+
 namespace {
 
-const QString organisation = QStringLiteral("Velmora Networks");
+// Not the client's own: under Wine other tests of the run share the registry.
+const QString organisation = QStringLiteral("Velmora Keychain Test");
 const QString application = QStringLiteral("velmora");
 const QString service = application + QLatin1Char('/') + organisation;
 
@@ -36,6 +43,20 @@ QString keychainPassword(PasswordKeychain::Result *result = nullptr)
     return password;
 }
 
+#ifdef Q_OS_WIN
+// The secret of the client's entry, read past PasswordKeychain.
+QByteArray credentialBlob()
+{
+    const std::wstring target = (service + QStringLiteral("/password")).toStdWString();
+    PCREDENTIALW credential = nullptr;
+    if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential))
+        return QByteArray();
+    const QByteArray blob(reinterpret_cast<const char *>(credential->CredentialBlob),
+                          int(credential->CredentialBlobSize));
+    CredFree(credential);
+    return blob;
+}
+#else
 // Every byte of the keyring files: the password must not be there in clear.
 QByteArray keyringFiles()
 {
@@ -59,11 +80,13 @@ bool callSecretService(const QString &method)
                               QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")})
         == 0;
 }
+#endif
 
 } // namespace
 
-// The remembered password against a real GNOME keyring in a private D-Bus
-// session (tests/support/with-keyring.sh).
+// The remembered password against a real keychain: a GNOME keyring in a
+// private D-Bus session (tests/support/with-keyring.sh) on Linux, the
+// Credential Manager of the run's own Wine prefix on Windows.
 class tst_PasswordKeychain : public QObject
 {
     Q_OBJECT
@@ -71,6 +94,7 @@ class tst_PasswordKeychain : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
     void rememberedPasswordLivesInTheKeychain();
     void changedPasswordReplacesTheOld();
     void notRememberedLeavesNothing();
@@ -80,8 +104,10 @@ private slots:
 
 void tst_PasswordKeychain::initTestCase()
 {
+#ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         QSKIP("needs the private session of with-keyring.sh");
+#endif
     QString why;
     QCOMPARE(int(PasswordKeychain::remove(service, &why)) == int(PasswordKeychain::Result::NoKeychain), false);
     qInstallMessageHandler(capture);
@@ -90,6 +116,12 @@ void tst_PasswordKeychain::initTestCase()
 void tst_PasswordKeychain::init()
 {
     messages.clear();
+    PasswordKeychain::remove(service);
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, application).clear();
+}
+
+void tst_PasswordKeychain::cleanupTestCase()
+{
     PasswordKeychain::remove(service);
     QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, application).clear();
 }
@@ -103,16 +135,23 @@ void tst_PasswordKeychain::rememberedPasswordLivesInTheKeychain()
     QVERIFY2(!storedValue(QStringLiteral("password")).isValid(), "the settings still hold a password");
     QCOMPARE(keychainPassword(), QStringLiteral("s3cret-pw"));
     QCOMPARE(readLoginSetting(Password, organisation, application).toString(), QStringLiteral("s3cret-pw"));
+#ifdef Q_OS_WIN
+    QCOMPARE(credentialBlob(), QByteArray("s3cret-pw"));
+#else
     QVERIFY(!keyringFiles().isEmpty());
     QVERIFY(!keyringFiles().contains("s3cret-pw"));
+#endif
 }
 
 void tst_PasswordKeychain::changedPasswordReplacesTheOld()
 {
     writeLoginSettings(QStringLiteral("demo@velmora.test"), QStringLiteral("first"), true, organisation, application);
-    writeLoginSettings(QStringLiteral("demo@velmora.test"), QStringLiteral("second"), true, organisation, application);
-    QCOMPARE(readLoginSetting(Password, organisation, application).toString(), QStringLiteral("second"));
-    QCOMPARE(keychainPassword(), QStringLiteral("second"));
+    // Beyond Latin-1, which the settings' scrambled value cannot keep.
+    const QString second = QStringLiteral("sec\u0436ond \u20ac");
+    writeLoginSettings(QStringLiteral("demo@velmora.test"), second, true, organisation, application);
+    QCOMPARE(readLoginSetting(Password, organisation, application).toString(), second);
+    QCOMPARE(keychainPassword(), second);
+    QVERIFY(!storedValue(QStringLiteral("password")).isValid());
 }
 
 // "Remember me" off, as at a sign-in without it: nothing stays anywhere.
@@ -146,17 +185,24 @@ void tst_PasswordKeychain::oldPasswordMovesIntoTheKeychain()
     QCOMPARE(readLoginSetting(Password, organisation, application).toString(), QStringLiteral("old-pw"));
 }
 
-// A locked keychain whose unlock prompt cannot be shown refuses: the
-// password stays in the settings, nothing is lost, the log says why.
+// A keychain that refuses: the password stays in the settings, nothing is
+// lost, the log says why. On Linux a locked keychain whose unlock prompt
+// cannot be shown. Wine's Credential Manager has no lock and no user who
+// could deny: the one refusal it shows is of a secret larger than a
+// credential holds (about 18 KB).
 void tst_PasswordKeychain::refusedKeychainLosesNothing()
 {
+#ifdef Q_OS_WIN
+    const QString password = QString(20000, QLatin1Char('x'));
+#else
+    const QString password = QStringLiteral("while-locked");
     QVERIFY(callSecretService(QStringLiteral("Lock")));
-    writeLoginSettings(QStringLiteral("demo@velmora.test"), QStringLiteral("while-locked"), true, organisation,
-                       application);
-    QCOMPARE(scramblePassword(storedValue(QStringLiteral("password")).toString()), QStringLiteral("while-locked"));
+#endif
+    writeLoginSettings(QStringLiteral("demo@velmora.test"), password, true, organisation, application);
+    QCOMPARE(scramblePassword(storedValue(QStringLiteral("password")).toString()), password);
     QVERIFY2(messages.join('\n').contains(QStringLiteral("refused")), qPrintable(messages.join('\n')));
     // The migration waits for a keychain that takes it.
-    QCOMPARE(readLoginSetting(Password, organisation, application).toString(), QStringLiteral("while-locked"));
+    QCOMPARE(readLoginSetting(Password, organisation, application).toString(), password);
     QVERIFY(storedValue(QStringLiteral("password")).isValid());
 }
 

@@ -41,19 +41,29 @@ private slots:
         // Windows the settings are in the registry of the run's own prefix).
         QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
 #endif
-        // The first save of the run says that there is no keychain.
+        // The first save of the run says that there is no keychain (on
+        // Windows the Credential Manager is always there).
         static QStringList first;
         const QtMessageHandler previous
             = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { first << m; });
         writeLoginSettings(QStringLiteral("u"), QStringLiteral("pw"), true, QStringLiteral("velmora-first-run"),
                            QStringLiteral("velmora"));
         qInstallMessageHandler(previous);
+#ifdef Q_OS_WIN
+        QVERIFY2(first.filter(QStringLiteral("keychain")).isEmpty(), qPrintable(first.join('|')));
+        writeLoginSettings(QString(), QString(), false, QStringLiteral("velmora-first-run"), QStringLiteral("velmora"));
+#else
         QCOMPARE(first.filter(QStringLiteral("No keychain available")).size(), 1);
+#endif
         QCoreApplication::setApplicationName(app);
     }
 
     void init()
     {
+#ifdef Q_OS_WIN
+        // The Credential Manager keeps its entry when the registry is cleared.
+        writeLoginSettings(QString(), QString(), false, org, app);
+#endif
         QSettings(QSettings::NativeFormat, QSettings::UserScope, org, app).clear();
 #ifdef Q_OS_WIN
         for (const char *root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
@@ -88,8 +98,13 @@ private slots:
                                           << "p@ss w0rd!~\"\\" << true << "p@ss w0rd!~\"\\";
         QTest::newRow("remembered latin-1") << "anne@example.com" << QStringLiteral("caf\u00e9 \u00ff\u00e0\u00df")
                                             << true << QStringLiteral("caf\u00e9 \u00ff\u00e0\u00df");
+#ifdef Q_OS_WIN
+        QTest::newRow("above latin-1 kept by the keychain")
+            << "ivan@example.com" << QStringLiteral("a\u0436b") << true << QStringLiteral("a\u0436b");
+#else
         QTest::newRow("above latin-1 becomes U+0000") << "ivan@example.com" << QStringLiteral("a\u0436b") << true
                                                       << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+#endif
         QTest::newRow("not remembered stores empty") << QString() << QString() << false << QString();
     }
 
@@ -106,6 +121,9 @@ private slots:
         QCOMPARE(readLoginSetting(Remember, org, app).toBool(), remember);
     }
 
+#ifndef Q_OS_WIN
+    // The road without a keychain; Windows always has its Credential
+    // Manager (tst_PasswordKeychain).
     void passwordIsNotStoredInClear()
     {
         const QString password = QStringLiteral("abcdefghijklmnopqrstuvwx");
@@ -139,6 +157,7 @@ private slots:
         QVERIFY2(seen.filter(QStringLiteral("No keychain available")).isEmpty(), qPrintable(seen.join('|')));
         QVERIFY(seen.filter(QStringLiteral("refused")).isEmpty());
     }
+#endif
 
     void scrambleIsItsOwnInverse()
     {
