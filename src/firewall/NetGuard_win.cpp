@@ -4,12 +4,15 @@
 
 #include <QLoggingCategory>
 
+// The order matters: winsock2.h before windows.h, both before the rest.
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
 #include <fwpmu.h>
 #include <iphlpapi.h>
 #include <netioapi.h>
-#include <windows.h>
-#include <winsock2.h>
-#include <ws2tcpip.h>
+// clang-format on
 
 #include <vector>
 
