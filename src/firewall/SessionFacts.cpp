@@ -124,10 +124,21 @@ QString openedDevice(const QString &line)
     // reason for refusing, say) is never taken for the device.
     static const QRegularExpression pattern(linePrefix + QStringLiteral("(?:TUN/TAP|DCO) device (\\S+) opened$"));
     const QRegularExpressionMatch match = pattern.match(line);
-    if (!match.hasMatch())
+    if (match.hasMatch()) {
+        const QString device = match.captured(1);
+        return GuardRules::validDevice(device.toStdString()) ? device : QString();
+    }
+    // Windows names the adapter by its alias, which may hold spaces; the
+    // client looks it up as an alias and lets through only an interface
+    // that is no hardware.
+    static const QRegularExpression windowsPattern(
+        linePrefix
+        + QStringLiteral("(?:tap-windows6|wintun|ovpn-dco) device \\[([^\\]\\x00-\\x1f\\x7f]{1,255})\\] opened$"));
+    const QRegularExpressionMatch windowsMatch = windowsPattern.match(line);
+    if (!windowsMatch.hasMatch())
         return QString();
-    const QString device = match.captured(1);
-    return GuardRules::validDevice(device.toStdString()) ? device : QString();
+    const QString alias = windowsMatch.captured(1);
+    return alias.trimmed() == alias ? alias : QString();
 }
 
 } // namespace SessionFacts

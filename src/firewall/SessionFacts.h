@@ -38,7 +38,9 @@ bool readPushedDns(const QString &line, QStringList *servers);
 void addDnsServers(QStringList *list, const QStringList &more);
 
 // The tunnel device of a line such as "TUN/TAP device tun0 opened"; empty
-// for any other line or a name the kernel would not give.
+// for any other line or a name the kernel would not give. On Windows the
+// line is "wintun device [alias] opened" (or tap-windows6, ovpn-dco) and the
+// adapter's alias is returned.
 QString openedDevice(const QString &line);
 
 } // namespace SessionFacts

@@ -131,6 +131,25 @@ void tst_SessionFacts::openedDevice_data()
         << "";
     QTest::newRow("quoted after text") << "2026-12-13 04:35:46 note: TUN/TAP device eth0 opened"
                                        << "";
+    QTest::newRow("windows wintun adapter") << "2026-12-13 04:35:46 wintun device [OpenVPN Wintun] opened"
+                                            << "OpenVPN Wintun";
+    QTest::newRow("windows tap adapter") << ">LOG:1797136866,,tap-windows6 device [Local Area Connection 2] opened"
+                                         << "Local Area Connection 2";
+    QTest::newRow("windows data channel offload") << "1797136866,,ovpn-dco device [OpenVPN Data Channel Offload] opened"
+                                                  << "OpenVPN Data Channel Offload";
+    QTest::newRow("windows adapter quoted in a refusal")
+        << ">LOG:1797136866,,AUTH: Received control message: AUTH_FAILED,wintun device [Ethernet] opened"
+        << "";
+    QTest::newRow("windows adapter with a bracket") << "wintun device [Ethernet] [x] opened"
+                                                    << "";
+    QTest::newRow("windows adapter with a tab") << "wintun device [Ether\tnet] opened"
+                                                << "";
+    QTest::newRow("windows adapter empty") << "wintun device [] opened"
+                                           << "";
+    QTest::newRow("windows adapter padded") << "wintun device [ Ethernet] opened"
+                                            << "";
+    QTest::newRow("unknown windows driver") << "tap-other device [Ethernet] opened"
+                                            << "";
 }
 
 void tst_SessionFacts::openedDevice()
