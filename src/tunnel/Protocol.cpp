@@ -128,6 +128,11 @@ void Protocol::useLocalManagementSocket(bool local)
     localManagementSocket = local;
 }
 
+void Protocol::appendOpenVpnArgumentsForTests(const QStringList &arguments)
+{
+    testArguments = arguments;
+}
+
 void Protocol::startConnection(const QString &accountName, const QString &password, const QString &configUrl)
 {
     this->accountName = accountName;
@@ -335,7 +340,7 @@ void Protocol::tryToConnect()
     }
     const QStringList arguments = QStringList {QStringLiteral("--config"), configFile->fileName(),
                                                QStringLiteral("--auth-user-pass"), authFile->fileName()}
-        + management;
+        + management + testArguments;
 
     const QString dataFolder = makeDataFolder();
     if (dataFolder.isEmpty()) {

@@ -50,6 +50,10 @@ public:
     // Tests run the other road too.
     void useLocalManagementSocket(bool local);
 
+    // Tests only: arguments OpenVPN gets after the client's own, for runs
+    // where part of a real session cannot happen (no adapter under Wine).
+    void appendOpenVpnArgumentsForTests(const QStringList &arguments);
+
 signals:
     void newTspSocketStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived);
     void connected();
@@ -117,6 +121,7 @@ private:
     QTemporaryDir *sessionFolder = nullptr;
     qintptr sessionLock = -1;
     bool localManagementSocket = true;
+    QStringList testArguments;
     QByteArray managementPassword;
     bool starting = false;
     bool releasing = false;
