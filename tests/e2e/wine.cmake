@@ -16,7 +16,9 @@ if(EXISTS ${_openvpnDir}/openvpn.exe)
     add_test(NAME tst_ProtocolWine
         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/in-vpn-testbed.sh
             ${VELMORA_DEV_CERT_DIR} ${PROJECT_SOURCE_DIR}/tests/support/vpn-users.txt
-            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tst_ProtocolWine>)
+            sh ${PROJECT_SOURCE_DIR}/tests/support/wine-session.sh
+            ${PROJECT_SOURCE_DIR}/packaging/windows/velmora-wine.sh ${VELMORA_WIN_ROOT}
+            $<TARGET_FILE:tst_ProtocolWine>)
     set_tests_properties(tst_ProtocolWine PROPERTIES
         LABELS testbed
         TIMEOUT 300
