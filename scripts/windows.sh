@@ -12,7 +12,8 @@
 #    packaging/windows/build-toolchain.sh (about 45 minutes on 2 cores);
 # 3. configures and builds build-win/ (velmora.exe, velmora-demo.exe, the
 #    development service and the tests that belong on Windows);
-# 4. runs those tests with CTest under Wine in a private Wine prefix;
+# 4. runs those tests with CTest under Wine in a private Wine prefix, and
+#    a whole session of the real Windows OpenVPN against the VPN testbed;
 # 5. makes the zip and the installer velmora_installer.exe, starts the
 #    client from the unpacked zip, installs it silently under Wine, starts
 #    the installed client once and uninstalls it again.
@@ -132,12 +133,25 @@ in_own_netns xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
         </dev/null >/dev/null 2>&1 &
     sh "$runner" "$root" explorer.exe /desktop </dev/null >/dev/null 2>&1 &
     sleep 5
-    cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+    cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -LE testbed
     rc=$?
     kill "$(cat "$build/wine-keeper.pid")" 2>/dev/null
     /usr/lib/wine/wineserver64 -k 2>/dev/null
     exit $rc' sh "$build" "$runner" "$root"
 stage "tests passed"
+
+# A whole session of the real Windows OpenVPN under Wine against the VPN
+# testbed's real server: the test starts the testbed and runs inside its
+# client namespace (Wine's sockets belong to its server process, so no
+# wineserver of this prefix may be running outside it). It needs root and
+# the tun device for the server; where they cannot be had it says so and
+# is skipped.
+/usr/lib/wine/wineserver64 -w
+testbedStart=$(date +%s)
+(cd "$build" && ctest --output-on-failure --timeout 300 -L testbed) || fail "the Wine session test failed"
+/usr/lib/wine/wineserver64 -k 2>/dev/null || true
+/usr/lib/wine/wineserver64 -w
+stage "the Wine session against the testbed passed ($(($(date +%s) - testbedStart)) s)"
 
 # ---------------------------------------------------------------- packages
 (cd "$build" && cpack -G ZIP -B "$build/packages" >/dev/null &&

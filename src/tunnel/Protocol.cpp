@@ -130,6 +130,11 @@ void Protocol::useLocalManagementSocket(bool local)
     localManagementSocket = local;
 }
 
+void Protocol::appendOpenVpnArgumentsForTests(const QStringList &arguments)
+{
+    testArguments = arguments;
+}
+
 void Protocol::startConnection(const QString &accountName, const QString &password, const QString &configUrl,
                                const QString &serverHost)
 {
@@ -368,7 +373,8 @@ void Protocol::tryToConnect()
     }
     const QStringList arguments = QStringList {QStringLiteral("--config"), configFile->fileName(),
                                                QStringLiteral("--auth-user-pass"), authFile->fileName()}
-        + management + NetGuard::openVpnArguments(setDnsWanted) + ProtocolConfig::commandLineOverrides();
+        + management + NetGuard::openVpnArguments(setDnsWanted) + testArguments
+        + ProtocolConfig::commandLineOverrides();
 
     const QString dataFolder = makeDataFolder();
     if (dataFolder.isEmpty()) {

@@ -65,6 +65,9 @@ public:
     // Removes the kill switch's rules (an orderly end, or the user's choice
     // after a session that ended by itself).
     void liftProtection();
+    // Tests only: arguments OpenVPN gets after the client's own, for runs
+    // where part of a real session cannot happen (no adapter under Wine).
+    void appendOpenVpnArgumentsForTests(const QStringList &arguments);
 
 signals:
     void newTspSocketStats(QDateTime timestamp, quint64 bytesSent, quint64 bytesReceived);
@@ -147,6 +150,7 @@ private:
     QTemporaryDir *sessionFolder = nullptr;
     qintptr sessionLock = -1;
     bool localManagementSocket = true;
+    QStringList testArguments;
     QByteArray managementPassword;
     bool starting = false;
     bool releasing = false;

@@ -97,7 +97,7 @@ int holdSession(int argc, char **argv)
     });
     QObject::connect(&protocol, &Protocol::disconnected, &app, [] { QCoreApplication::exit(1); });
     protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
-                             QString::fromLocal8Bit(argv[2]));
+                             QString::fromLocal8Bit(argv[2]), QStringLiteral("127.0.0.11"));
     return app.exec();
 }
 
@@ -213,7 +213,8 @@ void tst_LeakVpn::connectWith(Protocol &protocol, bool setDns, bool killSwitch)
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
     protocol.setTunnelUpTimeout(8000);
     protocol.setProtection(setDns, killSwitch);
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl(),
+                             QStringLiteral("127.0.0.11"));
     QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
 }
 

@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -131,6 +132,7 @@ private slots:
     void listenerOnManagementPort();
     void serverLost_data();
     void serverLost();
+    void timeToConnected();
 
 private:
     QString configUrl() const;
@@ -594,6 +596,29 @@ void tst_ProtocolVpn::serverLost()
     // No traffic is reported while the tunnel is down.
     QVERIFY(!restoringAtSample.contains(true));
     verifyReleased();
+}
+
+// Figures only, when VELMORA_BENCHMARK_CONNECTS gives a count: time from
+// startConnection to connected, and its median.
+void tst_ProtocolVpn::timeToConnected()
+{
+    const int runs = qEnvironmentVariableIntValue("VELMORA_BENCHMARK_CONNECTS");
+    if (runs <= 0)
+        QSKIP("a benchmark: set VELMORA_BENCHMARK_CONNECTS");
+    QList<qint64> times;
+    for (int i = 0; i < runs; ++i) {
+        Protocol protocol;
+        QSignalSpy connectedSpy(&protocol, &Protocol::connected);
+        QElapsedTimer clock;
+        clock.start();
+        protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"), configUrl());
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSpy.count(), 1, 40000);
+        times.append(clock.elapsed());
+        protocol.tryToDisconect();
+    }
+    QList<qint64> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    qInfo().noquote() << "connect to connected (ms):" << times << "median" << sorted.at(sorted.size() / 2);
 }
 
 int main(int argc, char **argv)
