@@ -39,4 +39,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINELOADER" reg add 'HKCU\Environment' /v TMP /t REG_EXPAND_SZ /d "$unixtmp" /f >/dev/null 2>&1
     /usr/lib/wine/wineserver64 -w
 fi
-exec "$WINELOADER" "$@"
+# The program writes into files, shown when it has ended: Wine processes it
+# leaves behind (a console host, a service) would otherwise keep the
+# caller's output pipes open, and CTest waits for those until its timeout.
+out=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wine.XXXXXX")
+trap 'rm -rf "$out"' EXIT
+trap 'exit 143' INT TERM HUP
+"$WINELOADER" "$@" >"$out/stdout" 2>"$out/stderr"
+rc=$?
+cat "$out/stdout"
+cat "$out/stderr" >&2
+exit $rc

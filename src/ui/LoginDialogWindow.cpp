@@ -52,11 +52,24 @@ void LoginDialogWindow::prepareLoginForm(const StartupData &metadata, const QStr
     ui->lineEditUsername->setText(enteredUser);
     ui->lineEditPassword->setText(enteredPassword);
     ui->checkBoxRemeberMe->setChecked(rememberMe);
+    // A hidden form takes the focus when it is shown.
+    if (isVisible())
+        focusFirstField();
+}
+
+void LoginDialogWindow::focusFirstField()
+{
     // The form opens where typing goes next, never on a button that opens a page.
-    if (enteredUser.isEmpty())
+    if (ui->lineEditUsername->text().isEmpty())
         ui->lineEditUsername->setFocus(Qt::OtherFocusReason);
     else
         ui->lineEditPassword->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginDialogWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focusFirstField();
 }
 
 QMap<QString, QString> LoginDialogWindow::getLoginData() const
@@ -81,6 +94,15 @@ void LoginDialogWindow::closeEvent(QCloseEvent *event)
     hide();
     loginCredentials.clear();
     emit quitAction(needExit);
+}
+
+void LoginDialogWindow::hideEvent(QHideEvent *event)
+{
+    // A field keeps its blinking caret, and with it a timer, for as long
+    // as it has the focus, seen or not; the next form sets the focus again.
+    if (QWidget *field = focusWidget())
+        field->clearFocus();
+    QDialog::hideEvent(event);
 }
 
 void LoginDialogWindow::keyPressEvent(QKeyEvent *event)

@@ -43,6 +43,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // Return signs in from anywhere in the form, never opens a page.
     void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void on_pushButtonSingIn_clicked();
@@ -52,6 +54,7 @@ private slots:
     void on_pushButtonCreateAccount_clicked();
 
 private:
+    void focusFirstField();
     void applyFonts();
     void showLoginForm();
     void showSigningIn();

@@ -42,6 +42,7 @@ private slots:
     void returnKeySignsInLikeTheButton();
     void returnNeverOpensAPage_data();
     void returnNeverOpensAPage();
+    void hiddenFormKeepsNoFocus();
     void closeReportsWhetherToExit_data();
     void closeReportsWhetherToExit();
     void prepareLoginFormReturnsToTheForm();
@@ -217,6 +218,31 @@ void tst_LoginDialogWindow::returnNeverOpensAPage_data()
 
 // Return signs in from anywhere in the form (or does nothing without both
 // fields) and never opens a web page, whatever has the focus.
+// A field with the focus blinks its caret on a timer even in a hidden
+// window, waking the client twice a second all day: hidden, the form lets
+// go of the focus, and shown again it takes it back.
+void tst_LoginDialogWindow::hiddenFormKeepsNoFocus()
+{
+    window->prepareLoginForm(metadata, QString(), QString(), false);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto *user = child<QLineEdit>("lineEditUsername");
+    QCOMPARE(QApplication::focusWidget(), user);
+
+    window->hide();
+    QVERIFY(!user->hasFocus());
+    QCOMPARE(window->focusWidget(), nullptr);
+
+    // Refilled while hidden (as after signing in), it still holds no focus.
+    window->prepareLoginForm(metadata, QString(), QString(), false);
+    QCOMPARE(window->focusWidget(), nullptr);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(QApplication::focusWidget(), user);
+}
+
 void tst_LoginDialogWindow::returnNeverOpensAPage()
 {
     QFETCH(QString, user);
