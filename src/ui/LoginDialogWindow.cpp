@@ -1,4 +1,5 @@
 #include "LoginDialogWindow.h"
+#include "UnseenCaret.h"
 #include "WebAddress.h"
 #include "ui_LoginDialogWindow.h"
 
@@ -100,6 +101,7 @@ void LoginDialogWindow::hideEvent(QHideEvent *event)
 {
     // A field keeps its blinking caret, and with it a timer, for as long
     // as it has the focus, seen or not; the next form sets the focus again.
+    stopUnseenCaret(this);
     if (QWidget *field = focusWidget())
         field->clearFocus();
     QDialog::hideEvent(event);

@@ -1,4 +1,5 @@
 #include "MainDialogWindow.h"
+#include "UnseenCaret.h"
 #include "WebAddress.h"
 #include "ui_MainDialogWindow.h"
 
@@ -373,6 +374,12 @@ void MainDialogWindow::closeEvent(QCloseEvent *event)
     emit saveSettingsAction();
     hide();
     emit quitAction(needExit);
+}
+
+void MainDialogWindow::hideEvent(QHideEvent *event)
+{
+    stopUnseenCaret(this);
+    QDialog::hideEvent(event);
 }
 
 // Settings page

@@ -88,6 +88,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     // A click, Space or Return on the busy animation cancels the connect.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

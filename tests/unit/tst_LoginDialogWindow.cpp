@@ -1,3 +1,4 @@
+#include "CaretTicks.h"
 #include "LoginDialogWindow.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ private slots:
     void returnNeverOpensAPage_data();
     void returnNeverOpensAPage();
     void hiddenFormKeepsNoFocus();
+    void hiddenFormBlinksNoCaret_data();
+    void hiddenFormBlinksNoCaret();
     void closeReportsWhetherToExit_data();
     void closeReportsWhetherToExit();
     void prepareLoginFormReturnsToTheForm();
@@ -216,8 +219,6 @@ void tst_LoginDialogWindow::returnNeverOpensAPage_data()
                                             << "pushButtonIos" << true;
 }
 
-// Return signs in from anywhere in the form (or does nothing without both
-// fields) and never opens a web page, whatever has the focus.
 // A field with the focus blinks its caret on a timer even in a hidden
 // window, waking the client twice a second all day: hidden, the form lets
 // go of the focus, and shown again it takes it back.
@@ -243,6 +244,52 @@ void tst_LoginDialogWindow::hiddenFormKeepsNoFocus()
     QCOMPARE(QApplication::focusWidget(), user);
 }
 
+void tst_LoginDialogWindow::hiddenFormBlinksNoCaret_data()
+{
+    QTest::addColumn<bool>("activated");
+    QTest::newRow("window activated") << true;
+    // As when the desktop keeps the keyboard with the program that had it.
+    QTest::newRow("window never activated") << false;
+}
+
+// However the form was shown, its caret stops blinking when it is hidden
+// and blinks again when it is back.
+void tst_LoginDialogWindow::hiddenFormBlinksNoCaret()
+{
+    QFETCH(bool, activated);
+    delete window;
+    window = new LoginDialogWindow;
+    // Qt's offscreen platform activates every window it shows but a tool
+    // tip; as one, the form shows as on a desktop that keeps the keyboard
+    // with another program: the dialog tells its field it has the focus,
+    // and the window never gains or loses it.
+    if (!activated)
+        window->setWindowFlags(Qt::ToolTip);
+    window->prepareLoginForm(metadata, QString(), QString(), false);
+    auto *caret = new CaretTicks(child<QLineEdit>("lineEditUsername"));
+    const auto show = [this, activated] {
+        window->show();
+        if (activated) {
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        }
+    };
+    show();
+    QTRY_VERIFY(caret->count() > 0);
+
+    window->hide();
+    QCoreApplication::processEvents();
+    caret->reset();
+    // Three periods of a blinking caret.
+    QTest::qWait(3 * QApplication::cursorFlashTime() / 2);
+    QCOMPARE(caret->count(), 0);
+
+    show();
+    QTRY_VERIFY(caret->count() > 0);
+}
+
+// Return signs in from anywhere in the form (or does nothing without both
+// fields) and never opens a web page, whatever has the focus.
 void tst_LoginDialogWindow::returnNeverOpensAPage()
 {
     QFETCH(QString, user);

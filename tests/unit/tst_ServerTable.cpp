@@ -1,5 +1,6 @@
 // The server table: search, sorting by the headers, favourites, keys and
 // screen-reader names, and hostile search texts.
+#include "CaretTicks.h"
 #include "MainDialogWindow.h"
 #include "ServerTableRules.h"
 #include "SettingsStore.h"
@@ -172,6 +173,37 @@ private slots:
         Window w = openWindow(QStringLiteral("a@x.test"));
         QTest::keyClicks(w.search, text);
         QCOMPARE(shownNames(w.table), names);
+    }
+
+    // The search field keeps the focus while the window is closed to the
+    // tray, but not its blinking caret, however the window was shown (a
+    // tool tip is the one window Qt's offscreen platform never activates).
+    void hiddenSearchBlinksNoCaret_data()
+    {
+        QTest::addColumn<bool>("activated");
+        QTest::newRow("window activated") << true;
+        QTest::newRow("window never activated") << false;
+    }
+
+    void hiddenSearchBlinksNoCaret()
+    {
+        QFETCH(bool, activated);
+        Window w = openWindow(QStringLiteral("a@x.test"));
+        auto *caret = new CaretTicks(w.search);
+        w.window->hide();
+        if (!activated)
+            w.window->setWindowFlags(Qt::ToolTip);
+        QApplication::setActiveWindow(nullptr);
+        w.search->setFocus();
+        w.window->show();
+        QTRY_VERIFY(caret->count() > 0);
+
+        w.window->hide();
+        QCoreApplication::processEvents();
+        caret->reset();
+        QTest::qWait(3 * QApplication::cursorFlashTime() / 2);
+        QCOMPARE(caret->count(), 0);
+        QCOMPARE(w.window->focusWidget(), w.search);
     }
 
     void keysReachAndClearTheSearch()
