@@ -128,7 +128,7 @@ private:
     // and everything is drawn from it when they come back.
     bool detailsInView() const;
     void detailsViewChanged(bool inView);
-    void drawSample(int changedFrom);
+    void drawChart(int changedFrom, bool whole);
     void drawDetails();
     void showIdleServersPage();
     // Names for screen readers and the keyboard road (MainDialogWindowAccess.cpp).

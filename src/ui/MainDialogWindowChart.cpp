@@ -191,18 +191,27 @@ void MainDialogWindow::newStats(QDateTime timestamp, quint64 bytesSent, quint64 
     if (detailsStale)
         drawDetails();
     else
-        drawSample(changedFrom);
+        drawChart(changedFrom, false);
 }
 
-void MainDialogWindow::drawSample(int changedFrom)
+// Lays the lines out again from point changedFrom on. A new sample moves
+// the time axis only when its point would not fit; a whole redraw (the
+// details shown again) puts the axis exactly on the history.
+void MainDialogWindow::drawChart(int changedFrom, bool whole)
 {
     const qint64 firstMs = chartHistory.firstX();
     const qint64 axisMaxMs = MainWindowRules::timeAxisMaxMs(firstMs, chartHistory.lastX());
-    const qint64 lastDrawnMs
-        = qint64(std::max(chartHistory.drawnSent().last().x(), chartHistory.drawnReceived().last().x()));
-    const bool axisMoves
-        = MainWindowRules::timeAxisMustMove(timeAxis->min().toMSecsSinceEpoch(), timeAxis->max().toMSecsSinceEpoch(),
-                                            firstMs, axisMaxMs, lastDrawnMs, chart->plotArea().width());
+    const qint64 shownMinMs = timeAxis->min().toMSecsSinceEpoch();
+    const qint64 shownMaxMs = timeAxis->max().toMSecsSinceEpoch();
+    bool axisMoves;
+    if (whole) {
+        axisMoves = shownMinMs != firstMs || shownMaxMs != axisMaxMs;
+    } else {
+        const qint64 lastDrawnMs
+            = qint64(std::max(chartHistory.drawnSent().last().x(), chartHistory.drawnReceived().last().x()));
+        axisMoves = MainWindowRules::timeAxisMustMove(shownMinMs, shownMaxMs, firstMs, axisMaxMs, lastDrawnMs,
+                                                      chart->plotArea().width());
+    }
     {
         // Each change lays a whole line out again. A moving time axis lays
         // both lines out from their current points anyway, so the points
@@ -224,24 +233,6 @@ void MainDialogWindow::drawSample(int changedFrom)
 void MainDialogWindow::drawDetails()
 {
     detailsStale = false;
-    if (chartHistory.isEmpty())
-        return;
-    const qint64 firstMs = chartHistory.firstX();
-    const qint64 axisMaxMs = MainWindowRules::timeAxisMaxMs(firstMs, chartHistory.lastX());
-    const bool axisMoves
-        = timeAxis->min().toMSecsSinceEpoch() != firstMs || timeAxis->max().toMSecsSinceEpoch() != axisMaxMs;
-    {
-        // A moving axis lays the lines out anyway; then they change quietly.
-        const QSignalBlocker quietSent(axisMoves ? sentSeries : nullptr);
-        const QSignalBlocker quietReceived(axisMoves ? receivedSeries : nullptr);
-        showLine(sentSeries, chartHistory.drawnSent(), 0);
-        showLine(receivedSeries, chartHistory.drawnReceived(), 0);
-    }
-    if (axisMoves)
-        timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(firstMs), QDateTime::fromMSecsSinceEpoch(axisMaxMs));
-    if (valueAxis->min() != 0.0 || valueAxis->max() != valueAxisMax)
-        valueAxis->setRange(0, valueAxisMax);
-
-    ui->labelReceived->setText(tr("Received: %1 MB").arg(MainWindowRules::wholeMebibytes(lastBytesReceived)));
-    ui->labelSent->setText(tr("Sent: %1 MB").arg(MainWindowRules::wholeMebibytes(lastBytesSent)));
+    if (!chartHistory.isEmpty())
+        drawChart(0, true);
 }
