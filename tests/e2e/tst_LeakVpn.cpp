@@ -3,10 +3,10 @@
 // a home-network testbed (tests/support/in-vpn-testbed.sh --home): counters
 // on the router's side of the client's only link tell what reached it
 // other than the VPN server's address, port and protocol.
-#include "BuildConfig.h"
 #include "DevServiceFixture.h"
 #include "Protocol.h"
 #include "TestSupport.h"
+#include "TestbedSession.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -21,13 +21,6 @@ const QString webHost6 = QStringLiteral("2001:db8:80::80");
 const int webPort = 5201;
 const QString homeAnswer = QStringLiteral("192.0.2.1");
 const QString tunnelAnswer = QStringLiteral("192.0.2.53");
-
-void trustDevelopmentCa()
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
-}
 
 struct Run
 {
@@ -83,24 +76,6 @@ QByteArray resolvConf()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
-// The child of clientKilled: connects with the kill switch, says so, and
-// waits to be killed.
-int holdSession(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    trustDevelopmentCa();
-    Protocol protocol;
-    protocol.setProtection(true, true);
-    QObject::connect(&protocol, &Protocol::connected, [] {
-        std::fputs("connected\n", stdout);
-        std::fflush(stdout);
-    });
-    QObject::connect(&protocol, &Protocol::disconnected, &app, [] { QCoreApplication::exit(1); });
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
-                             QString::fromLocal8Bit(argv[2]), QStringLiteral("127.0.0.11"));
-    return app.exec();
-}
-
 } // namespace
 
 class tst_LeakVpn : public QObject
@@ -122,7 +97,6 @@ private slots:
 
 private:
     QString configUrl() const;
-    bool testbed(const QString &command);
     // "vpn", "leaks" and "dns" packets counted since the last reset.
     QMap<QString, int> capture();
     void connectWith(Protocol &protocol, bool setDns, bool killSwitch);
@@ -140,15 +114,13 @@ void tst_LeakVpn::initTestCase()
         QFAIL("run through tests/support/in-vpn-testbed.sh --home, which provides the testbed");
     QVERIFY2(QFileInfo(QCoreApplication::applicationDirPath() + QLatin1String("/velmora-netguard")).isExecutable(),
              "no velmora-netguard beside the test");
-    trustDevelopmentCa();
+    DevServiceFixture::trustDevelopmentCa();
     privateTemp = new QTemporaryDir;
     QVERIFY(privateTemp->isValid());
     qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
-    DevService::Options options = DevService::defaultOptions();
-    options.vpnRemote = qEnvironmentVariable("VELMORA_TESTBED_SERVER");
-    service = new DevServiceFixture(options);
+    service = new DevServiceFixture(TestbedSession::serviceOptions());
     QVERIFY2(service->isRunning(), qPrintable(service->error()));
 
     homeResolvConf = resolvConf();
@@ -167,7 +139,7 @@ void tst_LeakVpn::init()
 
 void tst_LeakVpn::cleanup()
 {
-    testbed(QStringLiteral("server-start"));
+    TestbedSession::script(QStringLiteral("server-start"));
     if (tableInstalled()) {
         qWarning("a kill switch table was left; lifting it");
         run(QCoreApplication::applicationDirPath() + QLatin1String("/velmora-netguard"), {"lift"});
@@ -185,21 +157,12 @@ QString tst_LeakVpn::configUrl() const
     return service->baseUrl() + QLatin1String("/v1/configs/127.0.0.11.ovpn");
 }
 
-bool tst_LeakVpn::testbed(const QString &command)
-{
-    const Run result = run(
-        QStringLiteral("sh"),
-        {qEnvironmentVariable("VELMORA_TESTBED_SCRIPT"), command, qEnvironmentVariable("VELMORA_TESTBED")}, 30000);
-    return result.exitCode == 0;
-}
-
 QMap<QString, int> tst_LeakVpn::capture()
 {
-    const Run result = run(QStringLiteral("sh"),
-                           {qEnvironmentVariable("VELMORA_TESTBED_SCRIPT"), QStringLiteral("capture"),
-                            qEnvironmentVariable("VELMORA_TESTBED")});
+    QByteArray output;
+    TestbedSession::script(QStringLiteral("capture"), &output);
     QMap<QString, int> counts;
-    for (const QByteArray &pair : result.output.trimmed().split(' ')) {
+    for (const QByteArray &pair : output.trimmed().split(' ')) {
         const QList<QByteArray> parts = pair.split('=');
         if (parts.size() == 2)
             counts.insert(QString::fromLatin1(parts[0]), parts[1].toInt());
@@ -222,7 +185,7 @@ void tst_LeakVpn::connectWith(Protocol &protocol, bool setDns, bool killSwitch)
 // cannot be reached in any way.
 void tst_LeakVpn::verifyBlocked(const char *when)
 {
-    QVERIFY(testbed(QStringLiteral("capture-reset")));
+    QVERIFY(TestbedSession::script(QStringLiteral("capture-reset")));
     QVERIFY2(tableInstalled(), when);
     QVERIFY2(!pings(webHost), when);
     QVERIFY2(!pings(webHost6), when);
@@ -252,7 +215,7 @@ void tst_LeakVpn::dnsThroughTunnel()
     QVERIFY(!resolvConf().contains("10.200.0.1"));
     QVERIFY(!tableInstalled());
 
-    QVERIFY(testbed(QStringLiteral("capture-reset")));
+    QVERIFY(TestbedSession::script(QStringLiteral("capture-reset")));
     QCOMPARE(lookup(), tunnelAnswer);
     QVERIFY(pings(webHost));
     QVERIFY(pings(webHost6));
@@ -272,7 +235,7 @@ void tst_LeakVpn::dnsSwitchOff()
     Protocol protocol;
     connectWith(protocol, false, false);
     QCOMPARE(resolvConf(), homeResolvConf);
-    QVERIFY(testbed(QStringLiteral("capture-reset")));
+    QVERIFY(TestbedSession::script(QStringLiteral("capture-reset")));
     // As before: the home resolver answers, in the clear beside the tunnel.
     QCOMPARE(lookup(), homeAnswer);
     QVERIFY(capture().value(QStringLiteral("dns")) > 0);
@@ -292,7 +255,7 @@ void tst_LeakVpn::serverStopped()
     QCOMPARE(lookup(), tunnelAnswer);
     QVERIFY(pings(webHost6));
 
-    QVERIFY(testbed(QStringLiteral("server-stop")));
+    QVERIFY(TestbedSession::script(QStringLiteral("server-stop")));
     QTRY_COMPARE_WITH_TIMEOUT(restoringSpy.count(), 1, 30000);
     QCOMPARE(blockedSpy.count(), 1);
     QCOMPARE(blockedSpy.at(0).at(0).toBool(), true);
@@ -366,7 +329,7 @@ void tst_LeakVpn::orderlyDisconnect()
     QSignalSpy blockedSpy(&protocol, &Protocol::internetBlocked);
     connectWith(protocol, true, true);
     QVERIFY(tableInstalled());
-    QVERIFY(testbed(QStringLiteral("capture-reset")));
+    QVERIFY(TestbedSession::script(QStringLiteral("capture-reset")));
     QCOMPARE(lookup(), tunnelAnswer);
     QVERIFY(tcpConnects(webHost));
     QVERIFY(tcpConnects(webHost6));
@@ -384,12 +347,12 @@ void tst_LeakVpn::killSwitchOff()
     QSignalSpy disconnectedSpy(&protocol, &Protocol::disconnected);
     connectWith(protocol, false, false);
     QVERIFY(!tableInstalled());
-    QVERIFY(testbed(QStringLiteral("server-stop")));
+    QVERIFY(TestbedSession::script(QStringLiteral("server-stop")));
     QTRY_COMPARE_WITH_TIMEOUT(disconnectedSpy.count(), 1, 40000);
     QVERIFY(!tableInstalled());
     QCOMPARE(blockedSpy.count(), 0);
     // Nothing holds the traffic back: the web host is reached directly.
-    QVERIFY(testbed(QStringLiteral("capture-reset")));
+    QVERIFY(TestbedSession::script(QStringLiteral("capture-reset")));
     QVERIFY(pings(webHost));
     QVERIFY(capture().value(QStringLiteral("leaks")) > 0);
 }
@@ -397,7 +360,7 @@ void tst_LeakVpn::killSwitchOff()
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--hold-session") == 0)
-        return holdSession(argc, argv);
+        return TestbedSession::holdSession(argc, argv, true);
     QCoreApplication app(argc, argv);
     tst_LeakVpn test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -2,11 +2,11 @@
 // server, run by tests/support/in-vpn-testbed.sh inside the client
 // namespace of a testbed of its own. The development service, in this
 // process, serves the client configuration.
-#include "BuildConfig.h"
 #include "DevServiceFixture.h"
 #include "Protocol.h"
 #include "ServiceRequest.h"
 #include "TestSupport.h"
+#include "TestbedSession.h"
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -20,17 +20,6 @@
 #include <csignal>
 
 namespace {
-
-QList<QString> capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "velmora.tunnel")
-        capturedWarnings.append(text);
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
 
 // The OpenVPN processes this test started: their command line names the
 // driver's session folder in this test's own temporary folder.
@@ -52,13 +41,6 @@ QList<qint64> ourOpenVpnPids()
             pids.append(pid);
     }
     return pids;
-}
-
-void trustDevelopmentCa()
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
 }
 
 // The child of otherAccountCannotCommand, run as another account: tries to
@@ -92,23 +74,6 @@ int sendCommand(int argc, char **argv)
     return 0;
 }
 
-// The child of clientKilledWhileConnected: connects, says so, and waits to
-// be killed.
-int holdSession(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    trustDevelopmentCa();
-    Protocol protocol;
-    QObject::connect(&protocol, &Protocol::connected, [] {
-        std::fputs("connected\n", stdout);
-        std::fflush(stdout);
-    });
-    QObject::connect(&protocol, &Protocol::disconnected, &app, [] { QCoreApplication::exit(1); });
-    protocol.startConnection(QStringLiteral("demo@velmora.test"), QStringLiteral("velmora-demo"),
-                             QString::fromLocal8Bit(argv[2]), QStringLiteral("127.0.0.11"));
-    return app.exec();
-}
-
 } // namespace
 
 class tst_ProtocolVpn : public QObject
@@ -136,7 +101,6 @@ private slots:
 
 private:
     QString configUrl() const;
-    bool testbed(const QString &command);
     void verifyReleased();
 
     DevServiceFixture *service = nullptr;
@@ -152,18 +116,16 @@ void tst_ProtocolVpn::initTestCase()
     const QString program = QCoreApplication::applicationDirPath() + QLatin1String("/openvpn/openvpn");
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
 
-    trustDevelopmentCa();
+    DevServiceFixture::trustDevelopmentCa();
     // Session folders of this run only.
     privateTemp = new QTemporaryDir;
     QVERIFY(privateTemp->isValid());
     qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
-    DevService::Options options = DevService::defaultOptions();
-    options.vpnRemote = qEnvironmentVariable("VELMORA_TESTBED_SERVER");
-    service = new DevServiceFixture(options);
+    service = new DevServiceFixture(TestbedSession::serviceOptions());
     QVERIFY2(service->isRunning(), qPrintable(service->error()));
-    previousHandler = qInstallMessageHandler(captureMessage);
+    TestbedSession::captureTunnelWarnings();
 }
 
 void tst_ProtocolVpn::init()
@@ -171,7 +133,7 @@ void tst_ProtocolVpn::init()
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
     QVERIFY(QDir::setCurrent(dir->path()));
-    capturedWarnings.clear();
+    TestbedSession::tunnelWarnings().clear();
     service->clearRequests();
     filesBefore = TestSupport::sessionFilesOnDisk();
     QVERIFY(ourOpenVpnPids().isEmpty());
@@ -186,7 +148,7 @@ void tst_ProtocolVpn::cleanup()
         if (log.open(QIODevice::ReadOnly))
             qInfo().noquote() << "openvpn.log:\n" << log.readAll();
     }
-    testbed(QStringLiteral("server-start"));
+    TestbedSession::script(QStringLiteral("server-start"));
     QDir::setCurrent(QDir::tempPath());
     delete dir;
     dir = nullptr;
@@ -195,15 +157,6 @@ void tst_ProtocolVpn::cleanup()
 QString tst_ProtocolVpn::configUrl() const
 {
     return service->baseUrl() + QLatin1String("/v1/configs/127.0.0.11.ovpn");
-}
-
-bool tst_ProtocolVpn::testbed(const QString &command)
-{
-    QProcess script;
-    script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(QStringLiteral("sh"),
-                 {qEnvironmentVariable("VELMORA_TESTBED_SCRIPT"), command, qEnvironmentVariable("VELMORA_TESTBED")});
-    return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
 void tst_ProtocolVpn::verifyReleased()
@@ -257,7 +210,7 @@ void tst_ProtocolVpn::connectsAndCountsTraffic()
     verifyReleased();
     // OpenVPN ended by itself on the management channel's signal, not by
     // our kill.
-    QCOMPARE(capturedWarnings.count(QStringLiteral("OpenVPN did not end by itself; stopping it")), 0);
+    QCOMPARE(TestbedSession::tunnelWarnings().count(QStringLiteral("OpenVPN did not end by itself; stopping it")), 0);
     QFile log(TestSupport::openVpnDataLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray logText = log.readAll();
@@ -290,14 +243,14 @@ void tst_ProtocolVpn::wrongPassword()
              qPrintable(reason));
     // The driver stopped knocking at the management port once OpenVPN had
     // gone, instead of making all five attempts.
-    QVERIFY2(capturedWarnings.count(QStringLiteral("Retrying management...")) < 5,
-             qPrintable(capturedWarnings.join(QLatin1Char('|'))));
+    QVERIFY2(TestbedSession::tunnelWarnings().count(QStringLiteral("Retrying management...")) < 5,
+             qPrintable(TestbedSession::tunnelWarnings().join(QLatin1Char('|'))));
     verifyReleased();
 }
 
 void tst_ProtocolVpn::serverNotRunning()
 {
-    QVERIFY(testbed(QStringLiteral("server-stop")));
+    QVERIFY(TestbedSession::script(QStringLiteral("server-stop")));
     Protocol protocol;
     protocol.setTunnelUpTimeout(8000);
     QSignalSpy connectedSpy(&protocol, &Protocol::connected);
@@ -573,12 +526,12 @@ void tst_ProtocolVpn::serverLost()
     // The limit for a lost tunnel, shortened for the test.
     protocol.setTunnelUpTimeout(comesBack ? 60000 : 5000);
 
-    QVERIFY(testbed(QStringLiteral("server-stop")));
+    QVERIFY(TestbedSession::script(QStringLiteral("server-stop")));
     // The pushed ping-restart is 10 s.
     QTRY_COMPARE_WITH_TIMEOUT(restoringSpy.count(), 1, 40000);
     QCOMPARE(restoringSpy.at(0).at(0).toBool(), true);
     if (comesBack) {
-        QVERIFY(testbed(QStringLiteral("server-start")));
+        QVERIFY(TestbedSession::script(QStringLiteral("server-start")));
         QTRY_COMPARE_WITH_TIMEOUT(restoringSpy.count(), 2, 60000);
         QCOMPARE(restoringSpy.at(1).at(0).toBool(), false);
         QCOMPARE(disconnectedSpy.count(), 0);
@@ -624,7 +577,7 @@ void tst_ProtocolVpn::timeToConnected()
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--hold-session") == 0)
-        return holdSession(argc, argv);
+        return TestbedSession::holdSession(argc, argv, false);
     if (argc >= 3 && qstrcmp(argv[1], "--send-command") == 0)
         return sendCommand(argc, argv);
     QCoreApplication app(argc, argv);

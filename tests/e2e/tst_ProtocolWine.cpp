@@ -14,10 +14,10 @@
 // 8.0 aborts the process on that unimplemented call. Both go only through
 // the driver's test arguments: the served configuration and its checks
 // stay as users get them.
-#include "BuildConfig.h"
 #include "DevServiceFixture.h"
 #include "Protocol.h"
 #include "TestSupport.h"
+#include "TestbedSession.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -25,17 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-QList<QString> capturedWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "velmora.tunnel")
-        capturedWarnings.append(text);
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
 
 const QStringList withoutAdapter = {QStringLiteral("--dev"), QStringLiteral("null"), QStringLiteral("--pull-filter"),
                                     QStringLiteral("ignore"), QStringLiteral("ifconfig")};
@@ -97,14 +86,10 @@ void tst_ProtocolWine::initTestCase()
     QCOMPARE(QDir::tempPath(), QDir(privateTemp->path()).canonicalPath());
     qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
-    DevService::Options options = DevService::defaultOptions();
-    options.vpnRemote = qEnvironmentVariable("VELMORA_TESTBED_SERVER");
-    service = new DevServiceFixture(options);
+    DevServiceFixture::trustDevelopmentCa();
+    service = new DevServiceFixture(TestbedSession::serviceOptions());
     QVERIFY2(service->isRunning(), qPrintable(service->error()));
-    previousHandler = qInstallMessageHandler(captureMessage);
+    TestbedSession::captureTunnelWarnings();
 }
 
 void tst_ProtocolWine::cleanupTestCase()
@@ -122,7 +107,7 @@ void tst_ProtocolWine::init()
     dir = new QTemporaryDir;
     QVERIFY(dir->isValid());
     QVERIFY(QDir::setCurrent(dir->path()));
-    capturedWarnings.clear();
+    TestbedSession::tunnelWarnings().clear();
     service->clearRequests();
     filesBefore = TestSupport::sessionFilesOnDisk();
     logBefore = logSize();
@@ -201,7 +186,7 @@ void tst_ProtocolWine::connectsCountsAndStops()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(TestSupport::sessionFilesOnDisk(), filesBefore);
     // OpenVPN ended by itself on the channel's signal, not by our kill.
-    QCOMPARE(capturedWarnings.count(QStringLiteral("OpenVPN did not end by itself; stopping it")), 0);
+    QCOMPARE(TestbedSession::tunnelWarnings().count(QStringLiteral("OpenVPN did not end by itself; stopping it")), 0);
     const QByteArray log = sessionLog(logBefore);
     const QByteArray ending = log.mid(log.lastIndexOf("Initialization Sequence Completed"));
     QVERIFY2(ending.contains("MANAGEMENT: CMD 'signal SIGTERM'"), ending.constData());

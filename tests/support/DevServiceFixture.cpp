@@ -1,6 +1,10 @@
 #include "DevServiceFixture.h"
 
+#include "BuildConfig.h"
 #include "TestSupport.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 DevServiceFixture::DevServiceFixture(const DevService::Options &options)
     : service(options)
@@ -28,6 +32,13 @@ DevService::Options DevServiceFixture::untrustedOptions()
 QString DevServiceFixture::caFile()
 {
     return TestSupport::devCertDir() + QStringLiteral("/ca.crt");
+}
+
+void DevServiceFixture::trustDevelopmentCa()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
+    QSslConfiguration::setDefaultConfiguration(tls);
 }
 
 QString DevServiceFixture::baseUrl() const

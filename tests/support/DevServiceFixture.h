@@ -26,8 +26,8 @@
 // For a certificate the client does not trust:
 //     DevServiceFixture service(DevServiceFixture::untrustedOptions());
 //
-// The client must trust the development CA: add BuildConfig::extraCaCertificates()
-// (or caFile()) to the default TLS configuration in initTestCase().
+// The client must trust the development CA: call trustDevelopmentCa() in
+// initTestCase().
 class DevServiceFixture
 {
 public:
@@ -41,6 +41,9 @@ public:
     static DevService::Options untrustedOptions();
     // The development CA that signed the default certificate.
     static QString caFile();
+    // Adds the development CA to this process's default TLS configuration,
+    // as the development build of the client does at start.
+    static void trustDevelopmentCa();
 
     bool isRunning() const { return running; }
     QString error() const { return problem; }

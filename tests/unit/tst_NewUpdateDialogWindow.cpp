@@ -154,9 +154,7 @@ private:
 
 void tst_NewUpdateDialogWindow::initTestCase()
 {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
+    DevServiceFixture::trustDevelopmentCa();
     originalDir = QDir::currentPath();
     originalTmpDir = qgetenv("TMPDIR");
 #ifdef Q_OS_WIN

@@ -1,7 +1,6 @@
 // The tunnel driver against a fake OpenVPN program (tests/support/fakeopenvpn)
 // that speaks the management protocol and follows a script in the served
 // configuration.
-#include "BuildConfig.h"
 #include "DevServiceFixture.h"
 #include "ManagementChannel.h"
 #include "Protocol.h"
@@ -206,9 +205,7 @@ void tst_Protocol::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
     // Configurations come from the development service over https.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
+    DevServiceFixture::trustDevelopmentCa();
     service = new DevServiceFixture;
     QVERIFY2(service->isRunning(), qPrintable(service->error()));
 

@@ -1,4 +1,3 @@
-#include "BuildConfig.h"
 #include "DevServiceFixture.h"
 #include "ProtocolConfig.h"
 #include "ServiceRequest.h"
@@ -654,9 +653,7 @@ void tst_ProtocolConfig::sessionText()
 // What the development service serves for each of its servers passes.
 void tst_ProtocolConfig::developmentServiceConfigurations()
 {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromData(BuildConfig::extraCaCertificates()));
-    QSslConfiguration::setDefaultConfiguration(tls);
+    DevServiceFixture::trustDevelopmentCa();
     DevServiceFixture service;
     QVERIFY2(service.isRunning(), qPrintable(service.error()));
 
