@@ -89,7 +89,7 @@ bool timeAxisMustMove(qint64 shownMinMs, qint64 shownMaxMs, qint64 minMs, qint64
 {
     if (shownMinMs == minMs && shownMaxMs == maxMs)
         return false;
-    if (shownMinMs != minMs || maxMs < shownMaxMs || lastDrawnMs > shownMaxMs || maxMs <= minMs)
+    if (shownMinMs != minMs || maxMs < shownMaxMs || maxMs <= minMs || shownMaxMs <= shownMinMs)
         return true;
     // Time zones differ from UTC by whole minutes, so an "hh:mm" label
     // changes exactly when its time passes into another minute.
@@ -97,9 +97,16 @@ bool timeAxisMustMove(qint64 shownMinMs, qint64 shownMaxMs, qint64 minMs, qint64
     if (minute(shownMaxMs) != minute(maxMs)
         || minute(shownMinMs + (shownMaxMs - shownMinMs) / 2) != minute(minMs + (maxMs - minMs) / 2))
         return true;
+    // Without a laid-out plot there are no pixels to measure.
+    if (plotWidth <= 0)
+        return lastDrawnMs > shownMaxMs;
     // A point at x moves by plotWidth * (x - min) * (1 / (shownMax - min) -
-    // 1 / (max - min)), most at the right end.
-    return plotWidth * double(maxMs - shownMaxMs) / double(maxMs - minMs) >= 0.5;
+    // 1 / (max - min)), most at the right end; a drawn point beyond the
+    // shown end is cut off where the plot ends.
+    const double shift = plotWidth * double(maxMs - shownMaxMs) / double(maxMs - minMs);
+    const double cut
+        = lastDrawnMs > shownMaxMs ? plotWidth * double(lastDrawnMs - shownMaxMs) / double(shownMaxMs - minMs) : 0.0;
+    return std::max(shift, cut) >= 0.5;
 }
 
 qint64 chartColumnSeconds(qint64 spanSeconds)

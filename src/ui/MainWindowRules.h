@@ -47,9 +47,10 @@ qint64 timeAxisMaxMs(qint64 firstMs, qint64 lastMs);
 
 // Whether the time axis shown as [shownMinMs, shownMaxMs] has to be moved to
 // [minMs, maxMs] for the chart to look as it should: a start that differs, a
-// label ("hh:mm" at both ends and the middle) that would read differently, a
-// drawn point (the latest at lastDrawnMs) beyond the shown end, or points
-// that would move by half a pixel or more on a plot plotWidth pixels wide.
+// label ("hh:mm" at both ends and the middle) that would read differently,
+// points that would move by half a pixel or more on a plot plotWidth pixels
+// wide, or a drawn point (the latest at lastDrawnMs) cut off by half a pixel
+// or more beyond the shown end (any part of it while the plot has no width).
 // Moving the axis lays both lines out again, which costs more the longer the
 // session, while a second more on an axis of hours moves nothing visibly.
 bool timeAxisMustMove(qint64 shownMinMs, qint64 shownMaxMs, qint64 minMs, qint64 maxMs, qint64 lastDrawnMs,

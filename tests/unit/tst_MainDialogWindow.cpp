@@ -1034,10 +1034,14 @@ private slots:
         QCOMPARE(timeAxis->min(), start);
         QCOMPARE(timeAxis->max(), start.addSecs(600));
 
+        // Later it ends at the latest sample, or short of it by less than
+        // half a pixel: moving it for less lays both lines out for nothing.
         for (int second = 61; second <= 900; ++second)
             window.newStats(start.addSecs(second), quint64(second) << 20, 0);
         QCOMPARE(timeAxis->min(), start);
-        QCOMPARE(timeAxis->max(), start.addSecs(900));
+        QVERIFY(chart->plotArea().width() > 100);
+        const double shortBy = chart->plotArea().width() * double(timeAxis->max().msecsTo(start.addSecs(900))) / 900000;
+        QVERIFY2(shortBy >= 0 && shortBy < 0.5, qPrintable(QString::number(shortBy)));
 
         // A new session starts an empty chart from its own first sample.
         window.disconnected();

@@ -143,10 +143,14 @@ private slots:
         // Starting half a minute in, the middle passes a minute while the end does not.
         const qint64 m = s + 30000 + 61 * 60000;
         QTest::newRow("middle label changes") << s + 30000 << m - 1000 << m + 1000 << m - 1000 << 220.0 << true;
-        QTest::newRow("drawn point beyond the end") << s << h << h + 1000 << h + 1000 << 220.0 << true;
+        QTest::newRow("drawn point a second beyond the end") << s << h << h + 1000 << h + 1000 << 220.0 << false;
+        // 0.49997 pixels of movement, but the newest point would lose 0.5011.
+        QTest::newRow("drawn point half a pixel beyond the end") << s << h << h + 8200 << h + 8200 << 220.0 << true;
         QTest::newRow("clock went back") << s << h + 1000 << h << h << 220.0 << true;
         QTest::newRow("wider plot") << s << h << h + 7000 << h << 600.0 << true;
         QTest::newRow("plot not laid out") << s << h << h + 7000 << h << 0.0 << false;
+        QTest::newRow("drawn point beyond the end of a plot not laid out") << s << h << h + 1000 << h + 1000 << 0.0
+                                                                          << true;
     }
 
     void timeAxisMove()
