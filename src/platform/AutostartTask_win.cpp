@@ -46,6 +46,7 @@ public:
     ComPtr(const ComPtr &) = delete;
     ComPtr &operator=(const ComPtr &) = delete;
     T **out() { return &pointer; }
+    T *get() const { return pointer; }
     T *operator->() const { return pointer; }
     explicit operator bool() const { return pointer != nullptr; }
 
@@ -131,7 +132,11 @@ QString currentUserId()
     return QString::fromWCharArray(name, int(size));
 }
 
-bool registerTask(const QString &applicationName, const QString &programPath)
+namespace {
+
+// Runs work on the scheduler's root folder, connected as the current user,
+// with that user's account name; false when either cannot be had.
+template<typename Work> bool inRootFolder(Work work)
 {
     const QString user = currentUserId();
     if (user.isEmpty())
@@ -139,55 +144,49 @@ bool registerTask(const QString &applicationName, const QString &programPath)
     ComScope com;
     ComPtr<ITaskService> service;
     ComPtr<ITaskFolder> folder;
-    if (!rootFolder(service, folder))
-        return false;
-    const Bstr name(taskName(applicationName, user));
-    const Bstr xml(definition(programPath, user));
-    VARIANT userId;
-    ::VariantInit(&userId);
-    userId.vt = VT_BSTR;
-    userId.bstrVal = ::SysAllocString(reinterpret_cast<const OLECHAR *>(user.utf16()));
-    VARIANT empty;
-    ::VariantInit(&empty);
-    ComPtr<IRegisteredTask> registered;
-    const HRESULT result = folder->RegisterTask(name, xml, TASK_CREATE_OR_UPDATE, userId, empty,
-                                                TASK_LOGON_INTERACTIVE_TOKEN, empty, registered.out());
-    ::VariantClear(&userId);
-    return SUCCEEDED(result);
+    return rootFolder(service, folder) && work(folder.get(), user);
+}
+
+} // namespace
+
+bool registerTask(const QString &applicationName, const QString &programPath)
+{
+    return inRootFolder([&](ITaskFolder *folder, const QString &user) {
+        const Bstr name(taskName(applicationName, user));
+        const Bstr xml(definition(programPath, user));
+        VARIANT userId;
+        ::VariantInit(&userId);
+        userId.vt = VT_BSTR;
+        userId.bstrVal = ::SysAllocString(reinterpret_cast<const OLECHAR *>(user.utf16()));
+        VARIANT empty;
+        ::VariantInit(&empty);
+        ComPtr<IRegisteredTask> registered;
+        const HRESULT result = folder->RegisterTask(name, xml, TASK_CREATE_OR_UPDATE, userId, empty,
+                                                    TASK_LOGON_INTERACTIVE_TOKEN, empty, registered.out());
+        ::VariantClear(&userId);
+        return SUCCEEDED(result);
+    });
 }
 
 bool isRegistered(const QString &applicationName)
 {
-    const QString user = currentUserId();
-    if (user.isEmpty())
-        return false;
-    ComScope com;
-    ComPtr<ITaskService> service;
-    ComPtr<ITaskFolder> folder;
-    if (!rootFolder(service, folder))
-        return false;
-    const Bstr name(taskName(applicationName, user));
-    ComPtr<IRegisteredTask> task;
-    if (FAILED(folder->GetTask(name, task.out())) || !task)
-        return false;
-    VARIANT_BOOL enabled = VARIANT_FALSE;
-    return SUCCEEDED(task->get_Enabled(&enabled)) && enabled != VARIANT_FALSE;
+    return inRootFolder([&](ITaskFolder *folder, const QString &user) {
+        const Bstr name(taskName(applicationName, user));
+        ComPtr<IRegisteredTask> task;
+        if (FAILED(folder->GetTask(name, task.out())) || !task)
+            return false;
+        VARIANT_BOOL enabled = VARIANT_FALSE;
+        return SUCCEEDED(task->get_Enabled(&enabled)) && enabled != VARIANT_FALSE;
+    });
 }
 
 bool remove(const QString &applicationName)
 {
-    const QString user = currentUserId();
-    if (user.isEmpty())
-        return false;
-    {
-        ComScope com;
-        ComPtr<ITaskService> service;
-        ComPtr<ITaskFolder> folder;
-        if (rootFolder(service, folder)) {
-            const Bstr name(taskName(applicationName, user));
-            folder->DeleteTask(name, 0);
-        }
-    }
+    inRootFolder([&](ITaskFolder *folder, const QString &user) {
+        const Bstr name(taskName(applicationName, user));
+        folder->DeleteTask(name, 0);
+        return true;
+    });
     return !isRegistered(applicationName);
 }
 
