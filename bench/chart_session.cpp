@@ -48,6 +48,13 @@ int main(int argc, char *argv[])
     MainDialogWindow window;
     window.setupWindow({{"app_title", "Velmora"}}, {}, {{"login", true}, {"connection", true}}, false, false, false,
                        {});
+    // A server list brings the main page, and with it the chart, into view:
+    // out of view the chart only keeps its history.
+    window.setServerList({{{"name", "Frankfurt"}, {"hostname", "de1.velmora.test"}, {"country", "Germany"},
+                           {"ovpn", "x"}}});
+    window.setServerPings({{"de1.velmora.test", "23ms"}});
+    window.setServerFlags({});
+    window.processServerList();
     window.show();
     window.connected();
 

@@ -12,7 +12,8 @@
 //   connect                connect to the preselected server, wait until up
 //   servers | settings     show the main window on that page
 //   hide                   close the main window (to the tray)
-//   hour                   add an hour of one-a-second samples before now
+//   hour                   start the chart again with an hour of
+//                          one-a-second samples before now
 // With VELMORA_IDLE_UNTIL_LOGIN set instead it ends as soon as the login
 // window is shown, for timing the start.
 #include "MainDialogWindow.h"
@@ -157,12 +158,16 @@ std::string run(const std::string &line)
         return {};
     }
     if (command == "hour") {
-        // Small counts, so the session's real samples that follow still
-        // add up: a slow wave of a few bytes a second.
+        // The chart starts again as in a session that began an hour ago
+        // (samples from before its first one would all land in its latest
+        // column). Small counts, so the session's real samples that follow
+        // still add up: a slow wave of a few bytes a second.
         const bool added = onGui([] {
             auto *w = qobject_cast<MainDialogWindow *>(window(mainWindow));
             if (!w)
                 return false;
+            w->disconnected();
+            w->connected();
             const QDateTime now = QDateTime::currentDateTime();
             quint64 sent = 0, received = 0;
             for (int s = 3600; s >= 1; --s) {

@@ -4,6 +4,7 @@
 #include "LoginDialogWindow.h"
 #include "MainDialogWindow.h"
 #include "Ping.h"
+#include "Platform.h"
 #include "Protocol.h"
 #include "TrayText.h"
 
@@ -81,6 +82,8 @@ void AppCore::vpnStarted()
     stopAction->setText(tr("Stop"));
     stopAction->setEnabled(true);
     showBalloon(tr("Connected to %1").arg(title));
+    // What signing in and connecting used is done with.
+    Platform::releaseFreeMemory();
 }
 
 QString AppCore::trayToolTip()
@@ -194,7 +197,9 @@ void AppCore::tryToCloseMainWindow(bool _needExit)
     if (!trayIconEnabled) {
         ping->stopPinging();
         emit quitAction();
+        return;
     }
+    Platform::releaseFreeMemory();
 }
 
 void AppCore::tryToCloseUpdateWindow()

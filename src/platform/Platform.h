@@ -48,6 +48,12 @@ bool startInstallerProcess(const QString &filePath);
 // (QProcess::terminate()).
 void onTerminationRequest(QObject *context, std::function<void()> handler);
 
+// Gives the heap's free memory back to the system. The client calls it
+// when it comes to rest (the tunnel up, the window closed to the tray): on
+// Linux the C library otherwise keeps what signing in and connecting freed.
+// Windows' heap returns free pages by itself; there it does nothing.
+void releaseFreeMemory();
+
 #ifndef Q_OS_WIN
 // The Exec value of a desktop entry that starts this program: quoted by the
 // desktop entry rules ("%" doubled, backslashes escaped twice).

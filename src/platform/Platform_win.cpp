@@ -102,4 +102,6 @@ void onTerminationRequest(QObject *context, std::function<void()> handler)
     }
 }
 
+void releaseFreeMemory() {}
+
 } // namespace Platform

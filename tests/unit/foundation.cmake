@@ -25,3 +25,7 @@ else()
     target_compile_definitions(tst_RunGuard PRIVATE VELMORA_PROBE_PATH="$<TARGET_FILE:runguard_probe>")
     add_dependencies(tst_RunGuard runguard_probe)
 endif()
+# Windows' heap gives free pages back by itself.
+if(NOT WIN32)
+    velmora_add_test(tst_FreeMemory SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_FreeMemory.cpp LABELS unit)
+endif()
