@@ -50,8 +50,8 @@ int main(int argc, char *argv[])
                        {});
     // A server list brings the main page, and with it the chart, into view:
     // out of view the chart only keeps its history.
-    window.setServerList({{{"name", "Frankfurt"}, {"hostname", "de1.velmora.test"}, {"country", "Germany"},
-                           {"ovpn", "x"}}});
+    window.setServerList(
+        {{{"name", "Frankfurt"}, {"hostname", "de1.velmora.test"}, {"country", "Germany"}, {"ovpn", "x"}}});
     window.setServerPings({{"de1.velmora.test", "23ms"}});
     window.setServerFlags({});
     window.processServerList();

@@ -102,6 +102,6 @@ void onTerminationRequest(QObject *context, std::function<void()> handler)
     }
 }
 
-void releaseFreeMemory() {}
+void releaseFreeMemory() { }
 
 } // namespace Platform

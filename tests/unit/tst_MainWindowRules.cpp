@@ -149,8 +149,8 @@ private slots:
         QTest::newRow("clock went back") << s << h + 1000 << h << h << 220.0 << true;
         QTest::newRow("wider plot") << s << h << h + 7000 << h << 600.0 << true;
         QTest::newRow("plot not laid out") << s << h << h + 7000 << h << 0.0 << false;
-        QTest::newRow("drawn point beyond the end of a plot not laid out") << s << h << h + 1000 << h + 1000 << 0.0
-                                                                          << true;
+        QTest::newRow("drawn point beyond the end of a plot not laid out")
+            << s << h << h + 1000 << h + 1000 << 0.0 << true;
     }
 
     void timeAxisMove()
