@@ -117,8 +117,7 @@ void tst_LeakVpn::initTestCase()
     DevServiceFixture::trustDevelopmentCa();
     privateTemp = new QTemporaryDir;
     QVERIFY(privateTemp->isValid());
-    qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
+    TestSupport::usePrivateFolders(*privateTemp);
 
     service = new DevServiceFixture(TestbedSession::serviceOptions());
     QVERIFY2(service->isRunning(), qPrintable(service->error()));

@@ -120,8 +120,7 @@ void tst_ProtocolVpn::initTestCase()
     // Session folders of this run only.
     privateTemp = new QTemporaryDir;
     QVERIFY(privateTemp->isValid());
-    qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
+    TestSupport::usePrivateFolders(*privateTemp);
 
     service = new DevServiceFixture(TestbedSession::serviceOptions());
     QVERIFY2(service->isRunning(), qPrintable(service->error()));

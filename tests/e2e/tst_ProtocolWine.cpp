@@ -81,10 +81,8 @@ void tst_ProtocolWine::initTestCase()
     // Session folders and OpenVPN's log of this run only.
     privateTemp = new QTemporaryDir;
     QVERIFY(privateTemp->isValid());
-    qputenv("TMP", QFile::encodeName(QDir::toNativeSeparators(privateTemp->path())));
-    qputenv("TEMP", QFile::encodeName(QDir::toNativeSeparators(privateTemp->path())));
+    TestSupport::usePrivateFolders(*privateTemp);
     QCOMPARE(QDir::tempPath(), QDir(privateTemp->path()).canonicalPath());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
     DevServiceFixture::trustDevelopmentCa();
     service = new DevServiceFixture(TestbedSession::serviceOptions());

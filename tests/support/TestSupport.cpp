@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -53,6 +55,16 @@ QStringList sessionFilesOnDisk()
 QString openVpnDataLog()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/openvpn.log");
+}
+
+void usePrivateFolders(const QTemporaryDir &folder)
+{
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+#ifdef Q_OS_WIN
+    qputenv("TMP", QFile::encodeName(QDir::toNativeSeparators(folder.path())));
+    qputenv("TEMP", QFile::encodeName(QDir::toNativeSeparators(folder.path())));
+#endif
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
 }
 
 } // namespace TestSupport

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTemporaryDir;
+
 namespace TestSupport {
 
 // Folder with the development CA and certificates made by the build.
@@ -22,5 +24,10 @@ QStringList sessionFilesOnDisk();
 
 // Where OpenVPN (and the fake) write openvpn.log: the per-user data folder.
 QString openVpnDataLog();
+
+// Points the temporary folder (TMPDIR; on Windows TMP and TEMP) and the
+// per-user data folder (XDG_DATA_HOME) into folder, so the driver's session
+// folders and OpenVPN's log of this run are the test's own.
+void usePrivateFolders(const QTemporaryDir &folder);
 
 } // namespace TestSupport

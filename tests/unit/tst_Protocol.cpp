@@ -195,14 +195,8 @@ void tst_Protocol::initTestCase()
     // a watch on the folder sees only the driver.
     privateTemp = new QTemporaryDir;
     QVERIFY(privateTemp->isValid());
-    qputenv("TMPDIR", QFile::encodeName(privateTemp->path()));
-#ifdef Q_OS_WIN
-    // Windows reads its temporary folder from these.
-    qputenv("TMP", QFile::encodeName(QDir::toNativeSeparators(privateTemp->path())));
-    qputenv("TEMP", QFile::encodeName(QDir::toNativeSeparators(privateTemp->path())));
-#endif
+    TestSupport::usePrivateFolders(*privateTemp);
     QCOMPARE(QDir::tempPath(), QDir(privateTemp->path()).canonicalPath());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(privateTemp->filePath(QStringLiteral("data"))));
 
     // Configurations come from the development service over https.
     DevServiceFixture::trustDevelopmentCa();
